@@ -1,0 +1,31 @@
+#pragma once
+// The memo files (current memo "now.csv", past log "old.csv") and the sheet commands that use
+// them. Memo line: number cell, field 1, field 2, field 3, each followed by ","; a row is
+// written only when one of its fields 1..3 is not empty.
+
+#include "MemoSheet.h"
+
+#include <optional>
+#include <string>
+
+// The line for a row, or nothing when the row has no field text.
+std::optional<std::u16string> BuildMemoLine(const TMemoSheet& sheet, int row);
+
+// Writes rows 1..RowCount()-1 that have field text, replacing the file safely.
+void SaveMemo(const TMemoSheet& sheet, const std::string& path);
+
+// Reads the file into the sheet: line i into row i, the row count grown by one per line, the
+// cursor to column 1 of the last row, that row numbered, the view scrolled to the bottom.
+// A missing file changes nothing. Missing fields of a short line give empty cells.
+void LoadMemo(TMemoSheet& sheet, const std::string& path);
+
+// Appends the lines of the rows above the cursor to the past log, creating it when missing.
+void AppendPastLog(const TMemoSheet& sheet, const std::string& path);
+
+// The past-log command after the change flag is set: AppendPastLog, then the cursor row and the
+// rows below it move up to row 1, the cursor goes to column 1 of the new last row, which is
+// numbered, and the view scrolls. A failure of the file work leaves the sheet untouched.
+void SendRowsToPastLog(TMemoSheet& sheet, const std::string& path);
+
+// The clear command after a Yes: two rows, row 1 numbered "1", cursor at column 1, row 1.
+void ClearSheet(TMemoSheet& sheet);

@@ -1,0 +1,77 @@
+#pragma once
+// The word list: an ordered list of word entries (Word, Extra, Reading).
+//
+// All text lives in one contiguous UTF-16 buffer, in list order, each entry laid out as
+// Word NUL Extra NUL Reading NUL, with three offsets per entry. The filter scans that buffer in
+// one pass. Entries are values: Add and Insert copy what they are given.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A word entry: three strings, copied as a value. A new record holds three empty strings.
+struct TRecListItem {
+    std::u16string Word;
+    std::u16string Extra;
+    std::u16string Reading;
+    bool operator==(const TRecListItem&) const = default;
+};
+
+// A read view of an entry held by the list; valid until the list next changes.
+struct TRecListView {
+    std::u16string_view Word;
+    std::u16string_view Extra;
+    std::u16string_view Reading;
+};
+
+class TRecordList final {
+public:
+    // The separator between fields in the buffer. Field text never holds it: files end their text
+    // at a NUL, and Add/Insert/SetItem cut a field at its first NUL.
+    static constexpr char16_t kFieldEnd = u'\0';
+
+    // Appends a copy of item; returns its index (the count before the call).
+    int Add(const TRecListItem& item);
+    // Puts a copy of item at index (0..Count(); Count() appends). Raises EListError otherwise.
+    void Insert(int index, const TRecListItem& item);
+    // Removes the entry at index (0..Count()-1). Raises EListError otherwise.
+    void Delete(int index);
+    void Clear();
+    int Count() const { return static_cast<int>(m_wordStart.size()); }
+
+    // The entry at index (0..Count()-1). Raises EListError otherwise, creating nothing.
+    TRecListView Items(int index) const;
+    // Replaces the entry at index in place. Raises EListError when out of range.
+    void SetItem(int index, const TRecListItem& item);
+
+    // Bulk loading: reserve room, then append fields without building a record first.
+    void Reserve(std::size_t entries, std::size_t textUnits);
+    void AddFields(std::u16string_view word, std::u16string_view extra, std::u16string_view reading);
+
+    // The whole text buffer and the offset of each entry's first field, for the filter scan.
+    std::u16string_view Buffer() const { return m_buffer; }
+    std::uint32_t EntryStart(int index) const { return m_wordStart[index]; }
+    std::uint32_t ExtraStart(int index) const { return m_extraStart[index]; }
+    std::uint32_t ReadingStart(int index) const { return m_readingStart[index]; }
+    // One past the Reading's NUL: where the next entry starts.
+    std::uint32_t EntryEnd(int index) const;
+
+    // Bytes held beyond the text itself (offsets and spare capacity), for the memory benchmark.
+    std::size_t OverheadBytes() const;
+
+private:
+    void CheckIndex(int index, int limit) const;
+    void Rebuild(const std::vector<TRecListItem>& items);
+    std::vector<TRecListItem> Snapshot() const;
+
+    std::u16string m_buffer;
+    std::vector<std::uint32_t> m_wordStart;
+    std::vector<std::uint32_t> m_extraStart;
+    std::vector<std::uint32_t> m_readingStart;
+};
+
+// Appends the entries of a word list file to list: a line is an entry exactly when it splits at
+// "," into three fields. A missing file changes nothing; a file that cannot be opened raises
+// EFOpenError and adds nothing.
+void LoadWordList(const std::string& path, TRecordList& list);

@@ -1,0 +1,81 @@
+#pragma once
+// The settings file: sections of lines, read by these rules.
+//  1. Lines as the text file convention cuts them.
+//  2. Each line trimmed of characters with codes up to 32 at both ends (not U+3000).
+//  3. Empty lines and lines starting with ";" dropped.
+//  4. "[name]" opens a section, its name trimmed as in 2.
+//  5. Lines before the first section dropped.
+//  6. A line with "=" is a key line: key before the first "=", value after it, each trimmed;
+//     held as key=value. Other lines are held as they are.
+//  7. Section names and keys match without regard to ASCII letter case; the first section of a
+//     name and, within it, the first line of a key count, for reading and writing.
+//  8. Integers by the standard conversion; a missing key, empty value or failed conversion gives
+//     the default.
+// Written form: per section "[name]", its lines, one empty line; CR LF; FF FE; replaced whole.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TSettingsSection {
+    std::u16string Name;
+    std::vector<std::u16string> Lines; // key lines as key=value, other lines as held
+};
+
+class TSettingsFile final {
+public:
+    TSettingsFile() = default;
+    // Parses a decoded text by the rules above.
+    static TSettingsFile Parse(std::u16string_view text);
+    // Loads the file; a missing file gives no sections. Raises EFOpenError when it exists but
+    // cannot be read.
+    static TSettingsFile Load(const std::string& path);
+
+    const std::vector<TSettingsSection>& Sections() const { return m_sections; }
+
+    std::u16string ReadString(std::u16string_view section, std::u16string_view key,
+        std::u16string_view def) const;
+    std::int32_t ReadInteger(std::u16string_view section, std::u16string_view key, std::int32_t def) const;
+
+    // Replaces the first line of key in the section (adding the section at the end, or the line
+    // at the end of the section, when missing), spelling the key as given.
+    void WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+    void WriteInteger(std::u16string_view section, std::u16string_view key, std::int64_t value);
+
+    std::vector<std::u16string> WrittenLines() const;
+    // Replaces the file safely with the written form. Raises EFCreateError on failure.
+    void Save(const std::string& path) const;
+
+private:
+    const TSettingsSection* FindSection(std::u16string_view name) const;
+    std::vector<TSettingsSection> m_sections;
+};
+
+// The executable's path with its extension (from the file name's last ".") replaced by ".ini",
+// or ".ini" appended when the file name has none.
+std::string SettingsPathFor(const std::string& executablePath);
+
+// The layout keys of the "Form" section with their defaults.
+struct TFormLayout {
+    std::int32_t Top = 0;
+    std::int32_t Left = 0;
+    std::int32_t Height = 600;
+    std::int32_t Width = 800;
+    std::int32_t PnlLeftW = 220;
+    std::int32_t PnlSelectB = 300;
+};
+
+TFormLayout ReadFormLayout(const TSettingsFile& ini, std::u16string_view section);
+// "word" of section "Highlight", cut at ",": not trimmed, empty words and repeats kept.
+std::vector<std::u16string> ReadHighlightWords(const TSettingsFile& ini);
+
+// 0 normal, 1 minimised, 2 maximised.
+enum class TWindowState : std::int32_t { Normal = 0, Minimized = 1, Maximized = 2 };
+
+// Rewrites the settings file at close: WindowState always, the six layout keys in the normal
+// state only, every other section and line carried over. A file that exists, is not empty and
+// yields no section at all (an encoding the reader cannot take) is left untouched. Every
+// failure is swallowed. Returns whether the file was written.
+bool SaveFormSettings(const std::string& path, std::u16string_view section, TWindowState state,
+    const TFormLayout& layout) noexcept;

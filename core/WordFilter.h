@@ -1,0 +1,51 @@
+#pragma once
+// The palette filter and the kana index.
+//
+// substring match: the filter text occurs in the entry's Word, Extra or Reading.
+// head match: one of those fields begins with it. An empty filter matches every entry. Text is
+// compared code unit by code unit; nothing is trimmed or folded.
+
+#include "RecordList.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+bool MatchesFilter(const TRecListView& entry, std::u16string_view filter, bool headMatch);
+
+// Indexes of the matching entries, in list order: one scan of the list's buffer.
+std::vector<std::uint32_t> FilterWords(const TRecordList& list, std::u16string_view filter, bool headMatch);
+// As FilterWords, reusing out's storage.
+void FilterWordsInto(const TRecordList& list, std::u16string_view filter, bool headMatch,
+    std::vector<std::uint32_t>& out);
+
+// The palette's contents: the Word of every match, three to a row.
+class TPalette final {
+public:
+    static constexpr int kColCount = 3;
+
+    void Assign(const TRecordList* list, std::vector<std::uint32_t> matches);
+    // 1 + matches / 3: no match leaves one empty row; a positive multiple of three an empty last row.
+    int RowCount() const { return 1 + static_cast<int>(m_matches.size() / kColCount); }
+    // Empty text outside the matches.
+    std::u16string_view Cell(int col, int row) const;
+    // Non-empty cells, row by row, column by column: the candidate menu's words.
+    std::vector<std::u16string> Candidates() const;
+    std::vector<std::uint32_t>& Matches() { return m_matches; }
+    const std::vector<std::uint32_t>& Matches() const { return m_matches; }
+
+private:
+    const TRecordList* m_pList = nullptr;
+    std::vector<std::uint32_t> m_matches;
+};
+
+// The 70 characters of the kana index, in button order; U+3000 fills the gaps.
+inline constexpr std::u16string_view kKanaIndex
+    = u"あいうえおかきくけこがぎぐげごさしすせそざじずぜぞたちつてとだぢづでどなにぬねのはひふへほばびぶべぼまみむめもや　ゆ　よらりるれろわ　　　を";
+inline constexpr int kKanaButtonCount = 70;
+static_assert(kKanaIndex.size() == kKanaButtonCount);
+
+// For each kana index character: some entry's Reading begins with that very code unit.
+std::array<bool, kKanaButtonCount> KanaButtonsEnabled(const TRecordList& list);
