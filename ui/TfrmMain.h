@@ -1,0 +1,153 @@
+#pragma once
+// The program's only window: owns every control and all state for the whole run, runs the
+// start-up steps when created and the close steps when asked to close.
+//
+// The handlers are split over several files by concern:
+//   TfrmMain.cpp            creation, close, Exit, the sheet's cursor, memo and clipboard commands
+//   MainWindowLayout.cpp    the control tree (panels, splitters, grids, filter box)
+//   MainWindowMenus.cpp     the main menu and the sheet's context menu
+//   MainWindowPalette.cpp   word list, filter, kana index, candidate menu, word picking
+//   MainWindowShortCuts.cpp shortcut binding and key dispatch
+//   MainWindowSettings.cpp  window layout and highlight words from the settings file
+
+#include "MemoSheet.h"
+#include "RecordList.h"
+#include "ShortCut.h"
+#include "WordFilter.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSplitter;
+class QWidget;
+class TSheetModel;
+class TSheetView;
+class TPaletteModel;
+class TPaletteView;
+class TMenuActionItem;
+
+class TfrmMain final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // executablePath: the running program's full path; its directory is the program directory
+    // and its name with ".ini" the settings file. The creation handler runs here.
+    explicit TfrmMain(const std::string& executablePath, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Read access for tests and the key dispatch.
+    const TMemoSheet& Sheet() const { return m_sheet; }
+    bool IsChanged() const { return m_bIsChange; }
+    const std::vector<std::u16string>& HighlightWords() const { return m_slistRare; }
+    const TRecordList& WordList() const { return m_recDeco; }
+    // The main menu as the shortcut binding sees it (root item).
+    TMenuActionItem* MainMenuRoot() const { return m_pMenuRoot.get(); }
+
+    // Runs the main-menu command bound to shortCut, first in menu order; false when none is.
+    bool DispatchShortCut(TShortCut shortCut);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Control tree, menus (MainWindowLayout.cpp, MainWindowMenus.cpp).
+    void BuildControls();
+    void BuildMenus();
+
+    // Creation and close (TfrmMain.cpp).
+    void FormCreate();
+    bool FormCloseQuery();
+
+    // Menu command handlers.
+    void mnuExitClick();
+    void mnuAllClearClick();
+    void mnuOldClick();
+    void mnuClipCsvClick();
+    void mnuClipTsvClick();
+    void mnuCslNextClick();
+    void mnuCslBeforeClick();
+    void mnuCslUpClick();
+    void mnuCslDownClick();
+    void mnuInputClearClick();
+    void mnuInputOldClick();
+
+    // Private operations.
+    void PlaceWord(const std::u16string& word);
+    void LoadMemo(const std::string& fileName);
+    void SaveMemo(const std::string& fileName);
+    void AppendPastLog(const std::string& fileName);
+    void CopySheetToClipboard(char16_t separator);
+
+    // Settings (MainWindowSettings.cpp).
+    void LoadFormSettings(const std::u16string& sectionName);
+    void SaveFormSettings(const std::u16string& sectionName);
+
+    // Palette, kana index and picking (MainWindowPalette.cpp).
+    void LoadWordList(const std::string& fileName, TRecordList& list);
+    void BuildKanaIndex();
+    void AddKanaButton(char16_t kana, bool enabled, int index);
+    void FilterWords(const std::u16string& filter, bool headMatch);
+    void edtFilterChange();
+    void FilterBtnClick(QPushButton* sender);
+    void ButtonMouseUp(QPushButton* sender, Qt::MouseButton button);
+    int BuildCandidateMenu();
+    void PopUpCandidateMenu();
+    void sgDataDblClick();
+    // key: the key code (13 for Enter); set to 0 to consume it.
+    void edtFilterKeyDown(int& key);
+    void FilterMenuProc(QAction* item);
+
+    // Shortcuts (MainWindowShortCuts.cpp).
+    void LoadShortCuts();
+
+    std::string SettingsPath() const;
+
+    // Components.
+    QWidget* pnlLeft = nullptr;
+    QWidget* pnlSelect = nullptr;
+    QWidget* pnlData = nullptr;
+    TPaletteView* sgData = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    TSheetView* sgInput = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QLineEdit* edtFilter = nullptr;
+    QLabel* Label1 = nullptr;
+    QMenu* mnuInput = nullptr;
+    QAction* mnuInputClear = nullptr;
+    QAction* mnuInputOld = nullptr;
+    QMenu* mnuFilter = nullptr;
+    QMenuBar* mnuMain = nullptr;
+    QAction* mnuFile = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuEdit = nullptr;
+    QAction* mnuAllClear = nullptr;
+    QAction* mnuOld = nullptr;
+    QAction* mnuClipCsv = nullptr;
+    QAction* mnuClipTsv = nullptr;
+    QAction* mnuCslNext = nullptr;
+    QAction* mnuCslBefore = nullptr;
+    QAction* mnuCslUp = nullptr;
+    QAction* mnuCslDown = nullptr;
+    std::vector<QPushButton*> m_kanaButtons;
+
+    // State.
+    TRecordList m_recDeco;
+    bool m_bIsChange = false;
+    std::string m_sAppDir;
+    std::string m_sExePath;
+    std::vector<std::u16string> m_slistRare;
+    TMemoSheet m_sheet;
+    TPalette m_palette;
+    TSheetModel* m_pSheetModel = nullptr;
+    TPaletteModel* m_pPaletteModel = nullptr;
+    std::unique_ptr<TMenuActionItem> m_pMenuRoot;
+};
