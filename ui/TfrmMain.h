@@ -109,6 +109,19 @@ private:
     // Shortcuts (MainWindowShortCuts.cpp).
     void LoadShortCuts();
 
+    // --- Palette wiring and key dispatch (MainWindowPalette.cpp, MainWindowShortCuts.cpp) ---
+    // Both are called once, after BuildControls and BuildMenus and before FormCreate reads the
+    // word list (its step 5); neither can fail.
+    // ConnectPalette: gives sgData its model (one empty row, current cell 0,0) and wires the
+    // filter box (text changed, Enter), the palette's double-click and the candidate menu.
+    // Needs edtFilter, sgData and mnuFilter to exist.
+    void ConnectPalette();
+    // InstallKeyDispatch: adapts the main menu (mnuMain and its actions) for the shortcut
+    // binding and puts the application-wide key dispatch in place, so that keys reach
+    // DispatchShortCut even when start-up stops before LoadShortCuts (nothing is bound then).
+    void InstallKeyDispatch();
+    // --- end of palette wiring and key dispatch ---
+
     std::string SettingsPath() const;
 
     // Components.
