@@ -1,0 +1,241 @@
+// The single-instance guard across processes: one holder per user, atomic under simultaneous
+// starts, released by the kernel when the holder is killed, and never blocked by another user.
+
+#include "SingleInstanceGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using TState = TSingleInstanceGuard::TState;
+
+namespace {
+
+constexpr const char* kName = "Pelmora.exe";
+
+class GuardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pelmora-guard-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_base = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::permissions(UserDir(), fs::perms::owner_all, ignored);
+        fs::remove_all(m_base, ignored);
+    }
+
+    std::string UserDir() const { return m_base + "/pelmora-" + std::to_string(geteuid()); }
+
+    std::string m_base;
+};
+
+// Reads one byte; false at end of file.
+bool ReadByte(int fd)
+{
+    char c = 0;
+    return read(fd, &c, 1) == 1;
+}
+
+void WriteByte(int fd)
+{
+    const char c = 'x';
+    ASSERT_EQ(write(fd, &c, 1), 1);
+}
+
+int ExitCodeOf(TState state)
+{
+    return static_cast<int>(state);
+}
+
+} // namespace
+
+TEST_F(GuardTest, OneHolderAtATimeAndFreeAgainAfterRelease)
+{
+    TSingleInstanceGuard first(kName, m_base);
+    ASSERT_EQ(first.State(), TState::Held);
+    {
+        TSingleInstanceGuard second(kName, m_base);
+        EXPECT_EQ(second.State(), TState::AlreadyRunning);
+    }
+    // A refused attempt must not have dropped the holder's lock.
+    EXPECT_EQ(TSingleInstanceGuard(kName, m_base).State(), TState::AlreadyRunning);
+
+    first.Release();
+    TSingleInstanceGuard third(kName, m_base);
+    EXPECT_EQ(third.State(), TState::Held);
+
+    // Only this user may enter the directory or open the file.
+    struct stat st {};
+    ASSERT_EQ(stat(UserDir().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((UserDir() + "/" + kName).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST_F(GuardTest, DestructionReleases)
+{
+    { TSingleInstanceGuard holder(kName, m_base); ASSERT_EQ(holder.State(), TState::Held); }
+    EXPECT_EQ(TSingleInstanceGuard(kName, m_base).State(), TState::Held);
+}
+
+TEST_F(GuardTest, KilledHolderLeavesNothingThatBlocks)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        TSingleInstanceGuard guard(kName, m_base);
+        if (guard.State() == TState::Held)
+            WriteByte(ready[1]);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    ASSERT_TRUE(ReadByte(ready[0])) << "the child did not get the guard";
+    close(ready[0]);
+    EXPECT_EQ(TSingleInstanceGuard(kName, m_base).State(), TState::AlreadyRunning);
+
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(TSingleInstanceGuard(kName, m_base).State(), TState::Held);
+}
+
+TEST_F(GuardTest, SimultaneousStartsGiveExactlyOneHolder)
+{
+    constexpr int kProcesses = 12;
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        int go[2], tried[2], done[2];
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(tried), 0);
+        ASSERT_EQ(pipe(done), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kProcesses; ++i) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(go[1]);
+                close(tried[0]);
+                close(done[1]);
+                ReadByte(go[0]); // all start when the parent closes the pipe
+                TSingleInstanceGuard guard(kName, m_base);
+                WriteByte(tried[1]);
+                ReadByte(done[0]); // hold until every process has tried
+                _exit(ExitCodeOf(guard.State()));
+            }
+            children.push_back(child);
+        }
+        close(go[0]);
+        close(tried[1]);
+        close(done[0]);
+        close(go[1]);
+        for (int i = 0; i < kProcesses; ++i)
+            ASSERT_TRUE(ReadByte(tried[0]));
+        close(done[1]);
+        close(tried[0]);
+
+        int held = 0, refused = 0;
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            held += WEXITSTATUS(status) == ExitCodeOf(TState::Held);
+            refused += WEXITSTATUS(status) == ExitCodeOf(TState::AlreadyRunning);
+        }
+        EXPECT_EQ(held, 1) << "round " << round;
+        EXPECT_EQ(refused, kProcesses - 1) << "round " << round;
+    }
+}
+
+// Whatever stands under our directory's name that is not safely ours, the guard neither blocks
+// the start nor counts as held: the program then runs without it.
+TEST_F(GuardTest, PlantedDirectoryOrFileMakesTheGuardUnavailable)
+{
+    const std::string elsewhere = m_base + "/elsewhere";
+    const struct Case {
+        const char* what;
+        void (*plant)(const std::string& userDir, const std::string& elsewhere);
+    } cases[] = {
+        {"directory open to others",
+         [](const std::string& d, const std::string&) {
+             fs::create_directory(d);
+             fs::permissions(d, fs::perms::all);
+         }},
+        {"symbolic link to a directory",
+         [](const std::string& d, const std::string& e) {
+             fs::create_directory(e);
+             fs::permissions(e, fs::perms::owner_all);
+             fs::create_directory_symlink(e, d);
+         }},
+        {"regular file", [](const std::string& d, const std::string&) { std::fclose(std::fopen(d.c_str(), "w")); }},
+        {"lock file is a symbolic link",
+         [](const std::string& d, const std::string& e) {
+             fs::create_directory(d);
+             fs::permissions(d, fs::perms::owner_all);
+             std::fclose(std::fopen(e.c_str(), "w"));
+             fs::create_symlink(e, d + "/" + kName);
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(UserDir());
+        fs::remove_all(elsewhere);
+        c.plant(UserDir(), elsewhere);
+        EXPECT_EQ(TSingleInstanceGuard(kName, m_base).State(), TState::Unavailable) << c.what;
+    }
+}
+
+// Another user's guard lives in that user's own directory: it neither blocks us nor is held for
+// us, and a directory under our name that another user made is not trusted.
+TEST_F(GuardTest, AnotherUserNeitherBlocksNorHoldsForUs)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    constexpr uid_t kOtherUser = 65534;
+    fs::permissions(m_base, fs::perms::all | fs::perms::sticky_bit);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
+            _exit(1);
+        TSingleInstanceGuard guard(kName, m_base);
+        if (guard.State() == TState::Held)
+            WriteByte(ready[1]);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    ASSERT_TRUE(ReadByte(ready[0])) << "the other user did not get a guard of its own";
+    close(ready[0]);
+    {
+        TSingleInstanceGuard ours(kName, m_base);
+        EXPECT_EQ(ours.State(), TState::Held);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    fs::create_directory(UserDir());
+    fs::permissions(UserDir(), fs::perms::owner_all);
+    ASSERT_EQ(chown(UserDir().c_str(), kOtherUser, kOtherUser), 0);
+    EXPECT_EQ(TSingleInstanceGuard(kName, m_base).State(), TState::Unavailable);
+}
