@@ -45,7 +45,9 @@ public:
     // Replaces the entry at index in place. Raises EListError when out of range.
     void SetItem(int index, const TRecListItem& item);
 
-    // Bulk loading: reserve room, then append fields without building a record first.
+    // Bulk loading: reserve room for that many more entries and buffer units (field text and one
+    // separator a field), then append fields without building a record first. AddFields cuts a
+    // field at its first NUL, as Add does.
     void Reserve(std::size_t entries, std::size_t textUnits);
     void AddFields(std::u16string_view word, std::u16string_view extra, std::u16string_view reading);
 
@@ -62,8 +64,9 @@ public:
 
 private:
     void CheckIndex(int index, int limit) const;
-    void Rebuild(const std::vector<TRecListItem>& items);
-    std::vector<TRecListItem> Snapshot() const;
+    // Replaces the entries [index, index + removed) with item (if given), shifting the offsets
+    // behind them. Either completes or leaves the list unchanged.
+    void Splice(int index, int removed, const TRecListItem* item);
 
     std::u16string m_buffer;
     std::vector<std::uint32_t> m_wordStart;

@@ -1,1 +1,275 @@
-// placeholder: being written
+#include "Exceptions.h"
+#include "RecordList.h"
+#include "StrUtil.h"
+#include "TextFile.h"
+#include "Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchDir final {
+public:
+    ScratchDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "pelmora-words-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    fs::path m_path;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string Utf16Le(std::u16string_view text, bool mark = true)
+{
+    std::string bytes = mark ? std::string("\xFF\xFE") : std::string();
+    for (const char16_t u : text) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+}
+
+TRecListItem Entry(std::u16string word, std::u16string extra, std::u16string reading)
+{
+    return {std::move(word), std::move(extra), std::move(reading)};
+}
+
+std::vector<TRecListItem> Entries(const TRecordList& list)
+{
+    std::vector<TRecListItem> out;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TRecListView v = list.Items(i);
+        out.push_back({std::u16string(v.Word), std::u16string(v.Extra), std::u16string(v.Reading)});
+    }
+    return out;
+}
+
+TRecordList ListOf(const std::vector<TRecListItem>& items)
+{
+    TRecordList list;
+    for (const auto& item : items)
+        list.Add(item);
+    return list;
+}
+
+std::u16string ListErrorText(int index)
+{
+    return u"リストのインデックスが範囲を超えています (" + IntToStr(index) + u")";
+}
+
+TEST(RecordList, AddReturnsTheNewIndexAndKeepsACopy)
+{
+    TRecordList list;
+    TRecListItem item = Entry(u"亜", u"注", u"あ");
+    EXPECT_EQ(list.Add(item), 0);
+    item.Word = u"changed";
+    EXPECT_EQ(list.Add(item), 1);
+    EXPECT_EQ(list.Add({}), 2);
+    EXPECT_EQ(Entries(list), (std::vector {Entry(u"亜", u"注", u"あ"), Entry(u"changed", u"注", u"あ"), Entry(u"", u"", u"")}));
+}
+
+TEST(RecordList, ChangesInTheMiddleKeepEveryOtherEntry)
+{
+    const std::vector base {Entry(u"a", u"b", u"c"), Entry(u"dd", u"", u"e"), Entry(u"", u"ff", u"")};
+    const TRecListItem x = Entry(u"xyz", u"longer extra", u"r");
+    struct Case {
+        const char* name;
+        void (*change)(TRecordList&, const TRecListItem&);
+        std::vector<TRecListItem> expected;
+    };
+    const Case cases[] = {
+        {"insert at 0", [](TRecordList& l, const TRecListItem& i) { l.Insert(0, i); }, {x, base[0], base[1], base[2]}},
+        {"insert in middle", [](TRecordList& l, const TRecListItem& i) { l.Insert(2, i); }, {base[0], base[1], x, base[2]}},
+        {"insert at Count", [](TRecordList& l, const TRecListItem& i) { l.Insert(3, i); }, {base[0], base[1], base[2], x}},
+        {"delete first", [](TRecordList& l, const TRecListItem&) { l.Delete(0); }, {base[1], base[2]}},
+        {"delete middle", [](TRecordList& l, const TRecListItem&) { l.Delete(1); }, {base[0], base[2]}},
+        {"delete last", [](TRecordList& l, const TRecListItem&) { l.Delete(2); }, {base[0], base[1]}},
+        {"set first (longer)", [](TRecordList& l, const TRecListItem& i) { l.SetItem(0, i); }, {x, base[1], base[2]}},
+        {"set middle", [](TRecordList& l, const TRecListItem& i) { l.SetItem(1, i); }, {base[0], x, base[2]}},
+        {"set last to empty", [](TRecordList& l, const TRecListItem&) { l.SetItem(2, {}); },
+            {base[0], base[1], Entry(u"", u"", u"")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordList list = ListOf(base);
+        c.change(list, x);
+        EXPECT_EQ(Entries(list), c.expected);
+        // The buffer stays laid out entry after entry, which the filter relies on.
+        for (int i = 0; i < list.Count(); ++i)
+            EXPECT_EQ(list.EntryEnd(i), i + 1 < list.Count() ? list.EntryStart(i + 1) : list.Buffer().size());
+        // Further appends still land behind the changed text.
+        list.Add(Entry(u"tail", u"t", u"t"));
+        EXPECT_EQ(Entries(list).back(), Entry(u"tail", u"t", u"t"));
+    }
+}
+
+TEST(RecordList, BadIndexRaisesTheListErrorAndChangesNothing)
+{
+    const std::vector base {Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f")};
+    struct Case {
+        const char* name;
+        int index;
+        void (*call)(TRecordList&, int);
+    };
+    const Case cases[] = {
+        {"Items at Count", 2, [](TRecordList& l, int i) { (void)l.Items(i); }},
+        {"Items at -1", -1, [](TRecordList& l, int i) { (void)l.Items(i); }},
+        {"Insert past Count", 3, [](TRecordList& l, int i) { l.Insert(i, Entry(u"x", u"", u"")); }},
+        {"Insert at -1", -1, [](TRecordList& l, int i) { l.Insert(i, Entry(u"x", u"", u"")); }},
+        {"Delete at Count", 2, [](TRecordList& l, int i) { l.Delete(i); }},
+        {"Delete at -5", -5, [](TRecordList& l, int i) { l.Delete(i); }},
+        {"SetItem at Count", 2, [](TRecordList& l, int i) { l.SetItem(i, Entry(u"x", u"", u"")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordList list = ListOf(base);
+        try {
+            c.call(list, c.index);
+            ADD_FAILURE() << "no error";
+        } catch (const EListError& e) {
+            EXPECT_EQ(e.Message(), ListErrorText(c.index));
+        }
+        EXPECT_EQ(Entries(list), base);
+    }
+    TRecordList empty;
+    EXPECT_THROW((void)empty.Items(0), EListError);
+    EXPECT_THROW(empty.Delete(0), EListError);
+    EXPECT_EQ(empty.Count(), 0);
+}
+
+TEST(RecordList, FieldsStopAtTheirFirstNulAndClearEmptiesTheList)
+{
+    TRecordList list;
+    list.Add(Entry(std::u16string(u"ab\0cd", 5), u"e", std::u16string(u"\0x", 2)));
+    list.AddFields(u"w", std::u16string_view(u"q\0r", 3), u"y");
+    list.Insert(0, Entry(u"i", std::u16string(u"\0", 1), u"j"));
+    EXPECT_EQ(Entries(list), (std::vector {Entry(u"i", u"", u"j"), Entry(u"ab", u"e", u""), Entry(u"w", u"q", u"y")}));
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(list.Buffer().empty());
+    EXPECT_EQ(list.Add(Entry(u"n", u"", u"")), 0);
+}
+
+class LoadWordListTest : public ::testing::Test {
+protected:
+    std::vector<TRecListItem> Load(const std::string& bytes)
+    {
+        const std::string path = m_dir.File("DECO.csv");
+        WriteBytes(path, bytes);
+        TRecordList list;
+        LoadWordList(path, list);
+        return Entries(list);
+    }
+    ScratchDir m_dir;
+};
+
+TEST_F(LoadWordListTest, ALineIsAnEntryExactlyWhenItSplitsIntoThreeFields)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<TRecListItem> expected;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"mark only", "\xFF\xFE", {}},
+        {"three fields", Utf16Le(u"亜,注,あ\r\n"), {Entry(u"亜", u"注", u"あ")}},
+        {"one trailing comma", Utf16Le(u"a,b,c,\r\n"), {Entry(u"a", u"b", u"c")}},
+        {"two fields and a comma", Utf16Le(u"a,b,\r\n"), {}},
+        {"empty reading", Utf16Le(u"a,b,,\r\n"), {Entry(u"a", u"b", u"")}},
+        {"three empty fields", Utf16Le(u",,,\r\n"), {Entry(u"", u"", u"")}},
+        {"two commas only", Utf16Le(u",,\r\n"), {}},
+        {"empty line, no comma, four fields, five commas",
+            Utf16Le(u"\r\nabc\r\na,b,c,d\r\na,b,c,,\r\nx,y,z\r\n"), {Entry(u"x", u"y", u"z")}},
+        {"blanks kept", Utf16Le(u"a , b , c\r\n"), {Entry(u"a ", u" b ", u" c")}},
+        {"quotes are text", Utf16Le(u"\"x,y\",z\r\n"), {Entry(u"\"x", u"y\"", u"z")}},
+        {"duplicates kept in order", Utf16Le(u"a,b,c\r\nd,e,f\r\na,b,c\r\n"),
+            {Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f"), Entry(u"a", u"b", u"c")}},
+        {"NUL ends the text", Utf16Le(std::u16string(u"a,b,c\r\nd,e\0f,g\r\nh,i,j\r\n", 23)), {Entry(u"a", u"b", u"c")}},
+        {"no mark", Utf16Le(u"a,b,c\r\n", false), {Entry(u"a", u"b", u"c")}},
+        {"every kind of line end, last line without one", Utf16Le(u"a,b,c\rd,e,f\ng,h,i\r\n\r\nj,k,l"),
+            {Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f"), Entry(u"g", u"h", u"i"), Entry(u"j", u"k", u"l")}},
+        {"CR CR LF is an empty line between", Utf16Le(u"a,b,c\r\r\nd,e,f"), {Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f")}},
+        {"UTF-8 without mark", "亜,注,あ\nかな,,かな\n", {Entry(u"亜", u"注", u"あ"), Entry(u"かな", u"", u"かな")}},
+        {"UTF-8 with mark", "\xEF\xBB\xBF亜,注,あ\r\n", {Entry(u"亜", u"注", u"あ")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load(c.bytes), c.expected);
+    }
+}
+
+TEST_F(LoadWordListTest, AgreesWithSplittingEveryLineOnRandomFiles)
+{
+    // Few distinct units, with commas and line ends frequent, so that every line shape occurs.
+    const std::u16string alphabet = u"ab,,\r\n か";
+    std::mt19937 rng(20240611);
+    for (int round = 0; round < 300; ++round) {
+        std::u16string text;
+        const int length = std::uniform_int_distribution(0, 200)(rng);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+        std::vector<TRecListItem> expected;
+        ForEachLine(text, [&](std::u16string_view line) {
+            const TArrayString fields = SplitString(line, u",");
+            if (fields.size() == 3)
+                expected.push_back(Entry(fields[0], fields[1], fields[2]));
+        });
+        ASSERT_EQ(Load(Utf16Le(text)), expected) << "round " << round;
+    }
+}
+
+TEST_F(LoadWordListTest, AppendsToTheListAndLeavesItAloneWhenTheFileIsMissing)
+{
+    TRecordList list = ListOf({Entry(u"old", u"", u"")});
+    LoadWordList(m_dir.File("missing.csv"), list);
+    EXPECT_EQ(Entries(list), (std::vector {Entry(u"old", u"", u"")}));
+
+    const std::string path = m_dir.File("DECO.csv");
+    WriteBytes(path, Utf16Le(u"a,b,c\r\n"));
+    LoadWordList(path, list);
+    EXPECT_EQ(Entries(list), (std::vector {Entry(u"old", u"", u""), Entry(u"a", u"b", u"c")}));
+}
+
+TEST_F(LoadWordListTest, AFileThatCannotBeReadRaisesTheOpenErrorAndAddsNothing)
+{
+    // A directory opens but cannot be read, also for root, who may read any file.
+    const std::string path = m_dir.File("DECO.csv");
+    fs::create_directory(path);
+    TRecordList list = ListOf({Entry(u"old", u"", u"")});
+    try {
+        LoadWordList(path, list);
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+        const std::u16string prefix = u"ファイル " + FromUtf8(path) + u" は開けません。 ";
+        EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix);
+        EXPECT_GT(e.Message().size(), prefix.size() + 1) << "the system's error text is missing";
+    }
+    EXPECT_EQ(Entries(list), (std::vector {Entry(u"old", u"", u"")}));
+}
+
+} // namespace

@@ -1,1 +1,236 @@
-// placeholder: being written
+#include "RecordList.h"
+#include "WordFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+constexpr bool kSubstring = false;
+constexpr bool kHead = true;
+
+TRecordList ListOf(const std::vector<TRecListItem>& items)
+{
+    TRecordList list;
+    for (const auto& item : items)
+        list.Add(item);
+    return list;
+}
+
+std::vector<std::u16string> Words(const TRecordList& list, const std::vector<std::uint32_t>& matches)
+{
+    std::vector<std::u16string> words;
+    for (const std::uint32_t i : matches)
+        words.emplace_back(list.Items(static_cast<int>(i)).Word);
+    return words;
+}
+
+std::vector<std::uint32_t> NaiveFilter(const TRecordList& list, std::u16string_view filter, bool headMatch)
+{
+    std::vector<std::uint32_t> out;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (MatchesFilter(list.Items(i), filter, headMatch))
+            out.push_back(static_cast<std::uint32_t>(i));
+    }
+    return out;
+}
+
+TEST(MatchesFilter, ComparesEveryFieldCodeUnitByCodeUnit)
+{
+    const TRecListView entry {u"Abc", u"かな", u"カナ"};
+    struct Case {
+        std::u16string_view filter;
+        bool headMatch;
+        bool expected;
+    };
+    const Case cases[] = {
+        {u"", kSubstring, true},
+        {u"", kHead, true},
+        {u"bc", kSubstring, true},
+        {u"bc", kHead, false},
+        {u"Ab", kHead, true},
+        {u"ab", kSubstring, false},    // case differs
+        {u"な", kSubstring, true},     // found in Extra only
+        {u"な", kHead, false},
+        {u"か", kHead, true},          // Extra's head
+        {u"カ", kHead, true},          // Reading's head
+        {u"ナ", kSubstring, true},
+        {u"ｶ", kSubstring, false},     // half width differs
+        {u"cか", kSubstring, false},   // no match across two fields
+        {u"Abcかな", kHead, false},
+        {u"Abc", kSubstring, true},    // a whole field
+        {u"Abcd", kSubstring, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.headMatch ? "head " : "substring ") + std::to_string(c.filter.size()));
+        EXPECT_EQ(MatchesFilter(entry, c.filter, c.headMatch), c.expected);
+    }
+    const TRecListView empty {u"", u"", u""};
+    EXPECT_FALSE(MatchesFilter(empty, u"a", kSubstring)) << "an empty field never satisfies a non-empty filter";
+    EXPECT_TRUE(MatchesFilter(empty, u"", kHead));
+}
+
+class FilterWordsTest : public ::testing::Test {
+protected:
+    const TRecordList m_list = ListOf({
+        {u"蚊", u"虫", u"か"},
+        {u"赤", u"", u"あか"},
+        {u"Cat", u"cat", u"きゃっと"},
+        {u"カナ", u"", u"かな"},
+        {u"", u"空", u"から"},
+        {u"蚊", u"", u"か"},
+        {u"cat", u"", u""},
+        {u"時", u"じかん", u"とき"},
+    });
+};
+
+TEST_F(FilterWordsTest, SubstringAndHeadMatchShowTheWordOfEveryMatchInListOrder)
+{
+    struct Case {
+        std::u16string_view filter;
+        bool headMatch;
+        std::vector<std::u16string> words;
+    };
+    const Case cases[] = {
+        {u"か", kSubstring, {u"蚊", u"赤", u"カナ", u"", u"蚊", u"時"}},
+        {u"か", kHead, {u"蚊", u"カナ", u"", u"蚊"}},
+        {u"カ", kSubstring, {u"カナ"}},           // katakana does not match hiragana
+        {u"cat", kSubstring, {u"Cat", u"cat"}},  // Cat matches through its Extra only
+        {u"C", kHead, {u"Cat"}},
+        {u"c", kHead, {u"Cat", u"cat"}},
+        {u"空", kSubstring, {u""}},               // an empty Word still takes its place
+        {u"かん", kSubstring, {u"時"}},
+        {u"かん", kHead, {}},
+        {u"虫か", kSubstring, {}},                // Extra's end and Reading's start are no text
+        {u"zzz", kSubstring, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.headMatch ? "head " : "substring ") + std::to_string(c.filter.size()));
+        EXPECT_EQ(Words(m_list, FilterWords(m_list, c.filter, c.headMatch)), c.words);
+    }
+    EXPECT_EQ(FilterWords(m_list, u"", kSubstring).size(), 8U);
+    EXPECT_EQ(FilterWords(m_list, u"", kHead).size(), 8U);
+}
+
+TEST_F(FilterWordsTest, IntoReusesTheOutputAndForgetsTheLastResult)
+{
+    std::vector<std::uint32_t> out {99, 98, 97, 96, 95, 94, 93, 92, 91};
+    FilterWordsInto(m_list, u"cat", kSubstring, out);
+    EXPECT_EQ(out, (std::vector<std::uint32_t> {2, 6}));
+    FilterWordsInto(m_list, u"zzz", kHead, out);
+    EXPECT_TRUE(out.empty());
+    FilterWordsInto(TRecordList {}, u"", kSubstring, out);
+    EXPECT_TRUE(out.empty()) << "an empty list matches nothing, even the empty filter";
+}
+
+// A randomized list over a small alphabet (so that hits are dense, repeated and fall near
+// field and buffer ends), long fields beside short ones, checked against the entry-by-entry
+// rule with random queries: pieces of fields, pieces spanning two fields, NUL inside, and noise.
+TEST(FilterWordsProperty, AgreesWithMatchingEveryEntryInTurn)
+{
+    const std::u16string alphabet = u"abかん　";
+    std::mt19937 rng(7);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(rng); };
+    const auto randomText = [&](int maxLength) {
+        std::u16string text;
+        const int length = pick(0, maxLength);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[static_cast<std::size_t>(pick(0, static_cast<int>(alphabet.size()) - 1))];
+        return text;
+    };
+    for (int round = 0; round < 60; ++round) {
+        TRecordList list;
+        const int count = pick(0, 120);
+        for (int i = 0; i < count; ++i) {
+            const int longField = pick(0, 9) == 0 ? 70 : 4;
+            list.Add({randomText(longField), randomText(3), randomText(4)});
+        }
+        const std::u16string_view buffer = list.Buffer();
+        std::vector<std::u16string> queries {u"a", u"ん", u"　", u"abab", u"zz", std::u16string(40, u'a')};
+        for (int q = 0; q < 30; ++q) {
+            if (!buffer.empty() && q % 3 != 0) {
+                // Any piece of the buffer: inside one field, or across a separator (so holding NUL).
+                const auto start = static_cast<std::size_t>(pick(0, static_cast<int>(buffer.size()) - 1));
+                queries.emplace_back(buffer.substr(start, static_cast<std::size_t>(pick(1, 6))));
+            } else {
+                queries.push_back(randomText(5));
+            }
+        }
+        queries.push_back(std::u16string(u"a\0b", 3));
+        queries.push_back(std::u16string(1, u'\0'));
+        for (const auto& query : queries) {
+            for (const bool head : {kSubstring, kHead}) {
+                ASSERT_EQ(FilterWords(list, query, head), NaiveFilter(list, query, head))
+                    << "round " << round << (head ? " head" : " substring") << " query length " << query.size();
+            }
+        }
+    }
+}
+
+TEST(Palette, FillsThreeCellsARowAndEndsWithTheRowCountOfTheRule)
+{
+    const TRecordList list = ListOf({{u"一", u"", u""}, {u"", u"", u""}, {u"三", u"", u""}, {u"四", u"", u""}});
+    struct Case {
+        std::vector<std::uint32_t> matches;
+        int rows;
+        std::vector<std::u16string_view> cells; // row by row, RowCount() * 3 cells
+    };
+    const Case cases[] = {
+        {{}, 1, {u"", u"", u""}},
+        {{0}, 1, {u"一", u"", u""}},
+        {{0, 2, 3}, 2, {u"一", u"三", u"四", u"", u"", u""}},
+        {{0, 1, 2, 3}, 2, {u"一", u"", u"三", u"四", u"", u""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.matches.size());
+        TPalette palette;
+        palette.Assign(&list, c.matches);
+        ASSERT_EQ(palette.RowCount(), c.rows);
+        std::vector<std::u16string_view> cells;
+        for (int row = 0; row < palette.RowCount(); ++row) {
+            for (int col = 0; col < TPalette::kColCount; ++col)
+                cells.push_back(palette.Cell(col, row));
+        }
+        EXPECT_EQ(cells, c.cells);
+        EXPECT_TRUE(palette.Cell(3, 0).empty());
+        EXPECT_TRUE(palette.Cell(0, -1).empty());
+        EXPECT_TRUE(palette.Cell(0, palette.RowCount()).empty());
+    }
+    EXPECT_TRUE(TPalette {}.Cell(0, 0).empty()) << "a palette before any filter is one empty row";
+    EXPECT_EQ(TPalette {}.RowCount(), 1);
+}
+
+TEST(Palette, CandidatesAreTheNonEmptyCellsInOrderDuplicatesKept)
+{
+    const TRecordList list = ListOf({{u"蚊", u"", u""}, {u"", u"", u""}, {u"蚊", u"", u""}, {u"&a\tb", u"", u""}});
+    TPalette palette;
+    palette.Assign(&list, {0, 1, 2, 3});
+    EXPECT_EQ(palette.Candidates(), (std::vector<std::u16string> {u"蚊", u"蚊", u"&a\tb"}));
+    palette.Assign(&list, {1});
+    EXPECT_TRUE(palette.Candidates().empty());
+}
+
+TEST(KanaButtons, EnabledExactlyWhenSomeReadingBeginsWithThatUnit)
+{
+    const auto enabledOf = [](const std::vector<TRecListItem>& items) {
+        const auto flags = KanaButtonsEnabled(ListOf(items));
+        std::u16string enabled;
+        for (std::size_t i = 0; i < flags.size(); ++i) {
+            if (flags[i])
+                enabled += kKanaIndex[i];
+        }
+        return enabled;
+    };
+    EXPECT_EQ(enabledOf({}), u"");
+    // Only the Reading's first unit counts: not the Word, not the Extra, not later units.
+    EXPECT_EQ(enabledOf({{u"か", u"き", u"あく"}, {u"を", u"", u""}, {u"", u"", u"か"}, {u"x", u"", u"ん"}}), u"あか");
+    EXPECT_EQ(enabledOf({{u"", u"", u"カナ"}, {u"", u"", u"ぱん"}}), u"") << "katakana, ぱ and ん have no button";
+    // U+3000 enables the five gap buttons; they follow や and わ.
+    EXPECT_EQ(enabledOf({{u"", u"", u"　x"}, {u"", u"", u"わ"}}), u"　　わ　　　");
+    const auto flags = KanaButtonsEnabled(ListOf({{u"", u"", u"　"}}));
+    for (const std::size_t gap : {56U, 58U, 66U, 67U, 68U})
+        EXPECT_TRUE(flags[gap]) << gap;
+}
+
+} // namespace
