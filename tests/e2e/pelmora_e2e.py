@@ -1,0 +1,248 @@
+"""Shared helpers of the end-to-end tests.
+
+Each test copies the real executable into a fresh temporary program directory, starts it there
+and drives it from outside, as a user would: real X input with xdotool, the real clipboard with
+xclip, the window found by its caption. Every wait is a poll with a deadline.
+
+The tests need an X display with a window manager and a keymap whose keypad sends digits;
+scripts/test provides both (Xvfb, openbox, setxkbmap -option numpad:mac, xset r off).
+"""
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+CAPTION = "ペルモラ"
+EXE = os.environ.get("PELMORA_EXE", "")
+BOM = b"\xff\xfe"
+
+# How long the program may take to show its window or to end after a close; generous, since a
+# loaded CI machine can be slow. A deadline only bounds a wait: a passing wait ends at once.
+START_TIMEOUT = 30.0
+EXIT_TIMEOUT = 15.0
+
+
+def require_display():
+    """Fails (does not skip) when the environment cannot run the end-to-end tests."""
+    if not EXE or not os.access(EXE, os.X_OK):
+        raise RuntimeError("PELMORA_EXE does not name the built program")
+    if not os.environ.get("DISPLAY"):
+        raise RuntimeError(
+            "no X display: run the end-to-end tests through scripts/test, "
+            "or leave them out with ctest -LE e2e")
+    wm = run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+    if "window id" not in wm:
+        raise RuntimeError("no window manager on the display (scripts/with-desktop starts openbox)")
+
+
+def run(*command, check=True, input=None):
+    """Runs a command and gives its standard output as text."""
+    result = subprocess.run(command, input=input, capture_output=True, check=False)
+    if check and result.returncode != 0:
+        raise RuntimeError(f"{command} failed ({result.returncode}): {result.stderr.decode(errors='replace')}")
+    return result.stdout.decode("utf-8", errors="replace")
+
+
+def poll(predicate, timeout, what):
+    """Polls until predicate() gives a true value and returns that value; fails at the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(0.05)
+
+
+def utf16_text(lines):
+    """A text file as the program writes it: FF FE, then every line followed by CR LF."""
+    return BOM + "".join(line + "\r\n" for line in lines).encode("utf-16-le")
+
+
+def visible_windows(pid=None, name=CAPTION):
+    """Ids of the mapped windows whose caption is exactly name (of one process if pid is given)."""
+    command = ["xdotool", "search", "--all", "--onlyvisible", "--name", f"^{name}$"]
+    if pid is not None:
+        command[3:3] = ["--pid", str(pid)]
+    return [int(w) for w in run(*command, check=False).split()]
+
+
+def process_windows(pid):
+    """Ids of every mapped window of a process, menus and pop-ups included."""
+    return [int(w) for w in run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                                "--name", ".*", check=False).split()]
+
+
+def window_geometry(wid):
+    """(x, y, width, height) of a window's client area in screen coordinates."""
+    info = run("xwininfo", "-id", str(wid))
+    values = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+            int(values["Width"]), int(values["Height"]))
+
+
+def bind_characters(text):
+    """Gives every non-ASCII character of text its own keycode, so that xdotool types it
+    without rebinding a key in the middle of typing (which Qt may read before the change)."""
+    characters = sorted({c for c in text if ord(c) > 127})
+    if len(characters) > 56:
+        raise ValueError("more characters than spare keycodes")
+    if characters:
+        arguments = []
+        for keycode, c in enumerate(characters, start=200):
+            arguments += ["-e", f"keycode {keycode} = U{ord(c):04X}"]
+        run("xmodmap", *arguments)
+
+
+def set_clipboard(text):
+    """Puts text on the clipboard (owned by a background xclip until someone else takes it)."""
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def clipboard_bytes():
+    """The clipboard as UTF-8 bytes; empty when nobody owns it."""
+    result = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"],
+                            capture_output=True, check=False)
+    return result.stdout if result.returncode == 0 else b""
+
+
+class ProgramDir:
+    """A fresh temporary program directory holding a copy of the program and given files."""
+
+    def __init__(self, files=None):
+        self.path = pathlib.Path(tempfile.mkdtemp(prefix="pelmora-e2e-"))
+        self.exe = self.path / "pelmora"
+        shutil.copy2(EXE, self.exe)
+        # Program output goes outside the directory, whose files the tests compare.
+        self._log_dir = pathlib.Path(tempfile.mkdtemp(prefix="pelmora-e2e-log-"))
+        self._instances = []
+        for name, data in (files or {}).items():
+            self.write(name, data)
+
+    def write(self, name, data):
+        (self.path / name).write_bytes(data)
+
+    def read(self, name):
+        """The bytes of a file, or None when there is none."""
+        path = self.path / name
+        return path.read_bytes() if path.exists() else None
+
+    def snapshot(self):
+        """Name → (bytes, modification time in ns) of every file in the directory."""
+        return {str(p.relative_to(self.path)): (p.read_bytes(), p.stat().st_mtime_ns)
+                for p in sorted(self.path.rglob("*")) if p.is_file()}
+
+    def start(self):
+        log = open(self._log_dir / f"run{len(self._instances)}.log", "wb")
+        process = subprocess.Popen([str(self.exe)], cwd=self._log_dir, stdout=log,
+                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        log.close()
+        instance = Instance(process)
+        self._instances.append(instance)
+        return instance
+
+    def launch(self):
+        """Starts the program and waits for its window, activated."""
+        instance = self.start()
+        instance.wait_window()
+        instance.activate()
+        return instance
+
+    def cleanup(self):
+        for instance in self._instances:
+            instance.kill()
+        shutil.rmtree(self.path, ignore_errors=True)
+        shutil.rmtree(self._log_dir, ignore_errors=True)
+
+
+class Instance:
+    """One started copy of the program."""
+
+    def __init__(self, process):
+        self.process = process
+        self.wid = None
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait_window(self, timeout=START_TIMEOUT):
+        def found():
+            if not self.running():
+                raise AssertionError(
+                    f"the program ended (status {self.process.returncode}) before showing its "
+                    "window; does another Pelmora of this user run?")
+            windows = visible_windows(self.pid)
+            return windows[0] if windows else None
+        self.wid = poll(found, timeout, "the main window")
+        return self.wid
+
+    def activate(self):
+        run("xdotool", "windowactivate", "--sync", str(self.wid))
+        poll(lambda: run("xdotool", "getactivewindow", check=False).strip() == str(self.wid),
+             10, "the main window to become active")
+
+    def key(self, *keys):
+        """Presses keys (xdotool names, e.g. 'alt+f', 'Return', 'KP_2', 'Muhenkan')."""
+        run("xdotool", "key", "--clearmodifiers", "--delay", "40", *keys)
+
+    def type(self, text):
+        bind_characters(text)
+        run("xdotool", "type", "--delay", "40", text)
+
+    def click(self, x, y, button=1, repeat=1):
+        """Clicks at (x, y) of the window's client area."""
+        run("xdotool", "mousemove", "--window", str(self.wid), str(x), str(y), "--sync")
+        run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))
+
+    def caption(self):
+        return run("xdotool", "getwindowname", str(self.wid)).rstrip("\n")
+
+    def geometry(self):
+        return window_geometry(self.wid)
+
+    def popups(self):
+        """Mapped windows of the program other than the main window (menus, dialogs)."""
+        return [w for w in process_windows(self.pid) if w != self.wid]
+
+    def wait_popup(self, timeout=10):
+        return poll(lambda: (self.popups() or [None])[0], timeout, "a menu or dialog to open")
+
+    def wait_no_popup(self, timeout=10):
+        poll(lambda: not self.popups(), timeout, "menus and dialogs to close")
+
+    def wait_exit(self, timeout=EXIT_TIMEOUT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the program did not end within {timeout:.0f} s") from None
+
+    def kill(self):
+        if self.running():
+            self.process.kill()
+        self.process.wait()
+
+
+class ProgramTest(unittest.TestCase):
+    """Base of the end-to-end test cases: a fresh program directory per test."""
+
+    files = None  # name -> bytes put into the program directory before the test
+
+    @classmethod
+    def setUpClass(cls):
+        require_display()
+
+    def setUp(self):
+        self.dir = ProgramDir(self.files)
+        self.addCleanup(self.dir.cleanup)
