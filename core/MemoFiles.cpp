@@ -1,1 +1,117 @@
 #include "MemoFiles.h"
+
+#include "StrUtil.h"
+#include "TextFile.h"
+
+#include <vector>
+
+namespace {
+
+// Scrolls down just far enough that the last row is the bottom row of the view; never up.
+void ScrollToLastRow(TMemoSheet& sheet)
+{
+    sheet.SetTopRow(sheet.RowCount() - sheet.VisibleRowCount());
+}
+
+// The lines of rows first..last that have field text, in order.
+void CollectMemoLines(const TMemoSheet& sheet, int first, int last, std::vector<std::u16string>& lines)
+{
+    for (int row = first; row <= last; ++row) {
+        if (auto line = BuildMemoLine(sheet, row))
+            lines.push_back(std::move(*line));
+    }
+}
+
+} // namespace
+
+std::optional<std::u16string> BuildMemoLine(const TMemoSheet& sheet, int row)
+{
+    bool hasFieldText = false;
+    std::u16string line;
+    for (int col = 0; col < TMemoSheet::kColCount; ++col) {
+        const std::u16string& cell = sheet.Cell(col, row);
+        // The number cell travels with the row but does not make it worth writing.
+        if (col != 0 && !cell.empty())
+            hasFieldText = true;
+        line += cell;
+        line += u',';
+    }
+    if (!hasFieldText)
+        return std::nullopt;
+    return line;
+}
+
+void SaveMemo(const TMemoSheet& sheet, const std::string& path)
+{
+    std::vector<std::u16string> lines;
+    CollectMemoLines(sheet, 1, sheet.RowCount() - 1, lines);
+    WriteTextLines(path, lines);
+}
+
+void LoadMemo(TMemoSheet& sheet, const std::string& path)
+{
+    if (!FileExists(path))
+        return;
+    const std::u16string text = ReadTextFile(path);
+    int lineCount = 0;
+    ForEachLine(text, [&lineCount](std::u16string_view) { ++lineCount; });
+
+    TMemoSheetUpdate update(sheet);
+    // Line i goes into row i and each line adds a row: the rows written always exist, so the
+    // sheet can take all its rows at once.
+    sheet.SetRowCount(sheet.RowCount() + lineCount);
+    int row = 1;
+    ForEachLine(text, [&sheet, &row](std::u16string_view line) {
+        const TArrayString fields = SplitString(line, u",");
+        // A short line leaves its missing cells empty; fields after the fourth are ignored.
+        for (int col = 0; col < TMemoSheet::kColCount; ++col) {
+            const auto at = static_cast<std::size_t>(col);
+            sheet.SetCell(col, row, at < fields.size() ? std::u16string_view(fields[at]) : std::u16string_view());
+        }
+        ++row;
+    });
+    sheet.SetCol(1);
+    sheet.SetRow(sheet.RowCount() - 1);
+    sheet.NumberCursorRow();
+    ScrollToLastRow(sheet);
+}
+
+void AppendPastLog(const TMemoSheet& sheet, const std::string& path)
+{
+    if (!FileExists(path))
+        WriteTextLines(path, {});
+    std::vector<std::u16string> lines = ReadTextLines(path);
+    CollectMemoLines(sheet, 1, sheet.Row() - 1, lines);
+    WriteTextLines(path, lines);
+}
+
+void SendRowsToPastLog(TMemoSheet& sheet, const std::string& path)
+{
+    const int rowCount = sheet.RowCount();
+    const int cursorRow = sheet.Row();
+    // All file work comes first: when it fails, no row has left the sheet.
+    AppendPastLog(sheet, path);
+
+    TMemoSheetUpdate update(sheet);
+    // The last copy reads the row just past the sheet, which is empty.
+    for (int k = 0; k <= rowCount - cursorRow; ++k)
+        sheet.CopyRow(cursorRow + k, 1 + k);
+    for (int row = rowCount - 1; row >= rowCount - cursorRow + 2; --row)
+        sheet.EmptyRow(row);
+    sheet.SetRowCount(rowCount - cursorRow + 1);
+    sheet.SetCol(1);
+    sheet.SetRow(rowCount - cursorRow);
+    sheet.NumberCursorRow();
+    ScrollToLastRow(sheet);
+}
+
+void ClearSheet(TMemoSheet& sheet)
+{
+    TMemoSheetUpdate update(sheet);
+    for (int row = 1; row < sheet.RowCount(); ++row)
+        sheet.EmptyRow(row);
+    sheet.SetRowCount(2);
+    sheet.SetCell(0, 1, u"1");
+    sheet.SetCol(1);
+    sheet.SetRow(1);
+}

@@ -1,1 +1,389 @@
-// placeholder: being written
+// The memo files: memo lines, saving and loading the current memo, the past log and clearing.
+
+#include "Exceptions.h"
+#include "MemoFiles.h"
+#include "SheetRows.h"
+#include "StrUtil.h"
+#include "TempDir.h"
+#include "TextFile.h"
+#include "Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(BuildMemoLine, FourCellsEachFollowedByACommaOnlyForRowsWithFieldText)
+{
+    const struct {
+        SheetRow row;
+        std::optional<std::u16string> line;
+    } cases[] = {
+        {{u"3", u"A", u"", u"C"}, u"3,A,,C,"},
+        {{u"", u"A", u"", u""}, u",A,,,"},
+        {{u"1", u"", u"", u"x"}, u"1,,,x,"},
+        {{u"12", u"かな", u"\t", u"\"q\""}, u"12,かな,\t,\"q\","},
+        // Cell texts go out unchanged, a comma included.
+        {{u"1", u"a,b", u"", u""}, u"1,a,b,,,"},
+        // The number cell alone does not make a row worth writing.
+        {{u"5", u"", u"", u""}, std::nullopt},
+        {{u"", u"", u"", u""}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TMemoSheet sheet;
+        FillSheet(sheet, {c.row});
+        EXPECT_EQ(BuildMemoLine(sheet, 1), c.line) << testing::PrintToString(c.row);
+    }
+}
+
+class MemoFileTest : public testing::Test {
+protected:
+    TempDir dir;
+    const std::string nowCsv = dir.Path("now.csv");
+    const std::string oldCsv = dir.Path("old.csv");
+};
+
+TEST_F(MemoFileTest, SaveWritesRowsWithFieldTextAndReloadRestoresThem)
+{
+    TMemoSheet sheet;
+    FillSheet(sheet, {{u"1", u"A", u"B", u"C"}, {u"2", u"D", u"", u"F"}, {u"3", u"", u"", u""}});
+    sheet.SetRow(3);
+    SaveMemo(sheet, nowCsv);
+    EXPECT_EQ(dir.Read("now.csv"), MarkedUtf16LeBytes(u"1,A,B,C,\r\n2,D,,F,\r\n"));
+
+    TMemoSheet loaded;
+    LoadMemo(loaded, nowCsv);
+    EXPECT_EQ(RowsOf(loaded), RowsOf(sheet));
+    EXPECT_EQ(loaded.Col(), 1);
+    EXPECT_EQ(loaded.Row(), 3);
+}
+
+TEST_F(MemoFileTest, RowsWithoutFieldTextLeaveGapsInTheNumbers)
+{
+    TMemoSheet sheet;
+    FillSheet(sheet, {{u"1", u"A", u"", u""}, {u"2", u"B", u"", u""}, {u"3", u"", u"", u""},
+                      {u"4", u"", u"", u"D"}, {u"5", u"", u"", u""}});
+    SaveMemo(sheet, nowCsv);
+    EXPECT_EQ(dir.Read("now.csv"), MarkedUtf16LeBytes(u"1,A,,,\r\n2,B,,,\r\n4,,,D,\r\n"));
+
+    TMemoSheet loaded;
+    LoadMemo(loaded, nowCsv);
+    EXPECT_EQ(RowsOf(loaded), (SheetRows{{u"1", u"A", u"", u""}, {u"2", u"B", u"", u""},
+                                          {u"4", u"", u"", u"D"}, {u"5", u"", u"", u""}}));
+}
+
+TEST_F(MemoFileTest, SheetWithoutFieldTextSavesTheMarkAloneAndLoadsAsTheInitialSheet)
+{
+    TMemoSheet sheet;
+    FillSheet(sheet, {{u"1", u"", u"", u""}, {u"2", u"", u"", u""}});
+    SaveMemo(sheet, nowCsv);
+    EXPECT_EQ(dir.Read("now.csv"), "\xFF\xFE");
+
+    TMemoSheet loaded;
+    loaded.SetViewCapacity(5);
+    LoadMemo(loaded, nowCsv);
+    EXPECT_EQ(loaded.RowCount(), 2);
+    EXPECT_EQ(RowsOf(loaded), (SheetRows{{u"1", u"", u"", u""}}));
+    EXPECT_EQ(loaded.Col(), 1);
+    EXPECT_EQ(loaded.Row(), 1);
+    EXPECT_EQ(loaded.TopRow(), 1);
+}
+
+struct LoadCase {
+    const char* name;
+    std::u16string file;
+    SheetRows rows;
+};
+
+class LoadMemoTable : public MemoFileTest, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadMemoTable, FillsRowsFromLinesAndNumbersTheNewLastRow)
+{
+    const LoadCase& c = GetParam();
+    dir.Write("now.csv", MarkedUtf16LeBytes(c.file));
+    TMemoSheet sheet;
+    LoadMemo(sheet, nowCsv);
+    EXPECT_EQ(RowsOf(sheet), c.rows);
+    EXPECT_EQ(sheet.Col(), 1);
+    EXPECT_EQ(sheet.Row(), sheet.RowCount() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LoadMemoTable,
+    testing::Values(
+        LoadCase{"FieldsAfterTheFourthIgnored", u"1,A,B,C,D,E,\r\n", {{u"1", u"A", u"B", u"C"}, {u"2", u"", u"", u""}}},
+        LoadCase{"NumberWithEmptyFields", u"5,,,,\r\n", {{u"5", u"", u"", u""}, {u"6", u"", u"", u""}}},
+        // Short lines leave their missing cells empty; an empty line empties row 1's "1".
+        LoadCase{"ShortLines", u"\r\n1,A,B,\r\n7\r\n",
+                 {{u"", u"", u"", u""}, {u"1", u"A", u"B", u""}, {u"7", u"", u"", u""}, {u"8", u"", u"", u""}}},
+        // Without a trailing comma the last field is still read.
+        LoadCase{"NoTrailingComma", u"3,A,B,C", {{u"3", u"A", u"B", u"C"}, {u"4", u"", u"", u""}}},
+        // An empty number on the last line leaves the new last row unnumbered.
+        LoadCase{"LastNumberEmpty", u"1,A,,,\r\n,B,,,\r\n", {{u"1", u"A", u"", u""}, {u"", u"B", u"", u""}, {}}},
+        LoadCase{"EveryLineBreak", u"1,A,,,\r2,B,,,\n3,C,,,",
+                 {{u"1", u"A", u"", u""}, {u"2", u"B", u"", u""}, {u"3", u"C", u"", u""}, {u"4", u"", u"", u""}}}),
+    [](const testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
+
+TEST_F(MemoFileTest, CommaInACellShiftsTheCellsAfterItWhenReadBack)
+{
+    TMemoSheet sheet;
+    FillSheet(sheet, {{u"1", u"a,b", u"c", u"d"}});
+    SaveMemo(sheet, nowCsv);
+    EXPECT_EQ(dir.Read("now.csv"), MarkedUtf16LeBytes(u"1,a,b,c,d,\r\n"));
+    TMemoSheet loaded;
+    LoadMemo(loaded, nowCsv);
+    EXPECT_EQ(RowsOf(loaded), (SheetRows{{u"1", u"a", u"b", u"c"}, {u"2", u"", u"", u""}}));
+}
+
+TEST_F(MemoFileTest, MissingFileChangesNothing)
+{
+    TMemoSheet sheet;
+    FillSheet(sheet, {{u"1", u"A", u"", u""}, {u"2", u"", u"", u""}});
+    sheet.SetCol(2);
+    sheet.SetTopRow(2);
+    LoadMemo(sheet, nowCsv);
+    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"A", u"", u""}, {u"2", u"", u"", u""}}));
+    EXPECT_EQ(sheet.Col(), 2);
+    EXPECT_EQ(sheet.Row(), 1);
+    EXPECT_EQ(sheet.TopRow(), 2);
+    EXPECT_FALSE(FileExists(nowCsv));
+}
+
+TEST_F(MemoFileTest, UnreadableFileRaisesFileOpenErrorAndLeavesTheSheet)
+{
+    std::filesystem::create_directory(nowCsv);
+    TMemoSheet sheet;
+    try {
+        LoadMemo(sheet, nowCsv);
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message().rfind(u"ファイル " + FromUtf8(nowCsv) + u" は開けません。 ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"", u"", u""}}));
+}
+
+TEST_F(MemoFileTest, Utf8FileReads)
+{
+    dir.Write("now.csv", ToUtf8(u"1,朝,ごはん,パン,\n"));
+    TMemoSheet sheet;
+    LoadMemo(sheet, nowCsv);
+    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"朝", u"ごはん", u"パン"}, {u"2", u"", u"", u""}}));
+}
+
+TEST_F(MemoFileTest, LoadScrollsSoThatTheLastRowIsTheBottomRow)
+{
+    std::u16string file;
+    for (int i = 1; i <= 10; ++i)
+        file += IntToStr(i) + u",w,,,\r\n";
+    dir.Write("now.csv", MarkedUtf16LeBytes(file));
+    const struct {
+        int capacity;
+        int top;
+    } cases[] = {
+        {3, 9},   // rows 9, 10 and the empty row 11 are shown
+        {11, 1},  // all rows fit: the view does not move
+        {40, 1},
+    };
+    for (const auto& c : cases) {
+        TMemoSheet sheet;
+        sheet.SetViewCapacity(c.capacity);
+        LoadMemo(sheet, nowCsv);
+        EXPECT_EQ(sheet.RowCount(), 12);
+        EXPECT_EQ(sheet.TopRow(), c.top) << c.capacity;
+    }
+}
+
+TEST_F(MemoFileTest, LastLineNumberThatDoesNotConvertRaisesAfterAllLinesAreIn)
+{
+    dir.Write("now.csv", MarkedUtf16LeBytes(u"1,A,B,C,\r\nx,D,E,F,\r\n"));
+    TMemoSheet sheet;
+    sheet.SetViewCapacity(1);
+    try {
+        LoadMemo(sheet, nowCsv);
+        ADD_FAILURE() << "no conversion error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), u"'x' は整数ではありません");
+    }
+    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"A", u"B", u"C"}, {u"x", u"D", u"E", u"F"}, {}}));
+    EXPECT_EQ(sheet.Col(), 1);
+    EXPECT_EQ(sheet.Row(), 3);
+    // The scroll step did not run.
+    EXPECT_EQ(sheet.TopRow(), 1);
+}
+
+// Rows 1..4 hold entries, row 5 is numbered "5" and empty; six rows in all.
+const SheetRows kSixRows = {
+    {u"1", u"A", u"B", u"C"},
+    {u"2", u"D", u"E", u"F"},
+    {u"3", u"G", u"H", u"I"},
+    {u"4", u"J", u"K", u"L"},
+    {u"5", u"", u"", u""},
+};
+
+struct PastLogCase {
+    const char* name;
+    int cursorCol;
+    int cursorRow;
+    std::u16string appended;
+    SheetRows rows;
+    int newCursorRow;
+};
+
+class PastLogTable : public MemoFileTest, public testing::WithParamInterface<PastLogCase> {};
+
+TEST_P(PastLogTable, AppendsTheRowsAboveTheCursorAndMovesTheRestUp)
+{
+    const PastLogCase& c = GetParam();
+    for (const bool logExists : {false, true}) {
+        SCOPED_TRACE(logExists ? "past log present" : "past log missing");
+        const std::u16string before = logExists ? u"0,Z,Y,X,\r\n" : u"";
+        if (logExists)
+            dir.Write("old.csv", MarkedUtf16LeBytes(before));
+        else
+            std::filesystem::remove(oldCsv);
+        TMemoSheet sheet;
+        FillSheet(sheet, kSixRows);
+        sheet.SetCol(c.cursorCol);
+        sheet.SetRow(c.cursorRow);
+
+        SendRowsToPastLog(sheet, oldCsv);
+
+        EXPECT_EQ(dir.Read("old.csv"), MarkedUtf16LeBytes(before + c.appended));
+        EXPECT_EQ(RowsOf(sheet), c.rows);
+        EXPECT_EQ(sheet.Col(), 1);
+        EXPECT_EQ(sheet.Row(), c.newCursorRow);
+        // Rows that left the sheet do not come back with a later growth.
+        sheet.SetRowCount(12);
+        for (int row = static_cast<int>(c.rows.size()) + 1; row < 12; ++row)
+            EXPECT_EQ(RowsOf(sheet)[static_cast<std::size_t>(row - 1)], SheetRow{}) << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SixRows, PastLogTable,
+    testing::Values(
+        // The number stays "5": the header above row 1 has no number.
+        PastLogCase{"CursorOnRow5", 1, 5, u"1,A,B,C,\r\n2,D,E,F,\r\n3,G,H,I,\r\n4,J,K,L,\r\n",
+                    {{u"5", u"", u"", u""}}, 1},
+        PastLogCase{"CursorOnRow3", 2, 3, u"1,A,B,C,\r\n2,D,E,F,\r\n",
+                    {{u"3", u"G", u"H", u"I"}, {u"4", u"J", u"K", u"L"}, {u"5", u"", u"", u""}}, 3},
+        PastLogCase{"CursorOnRow2", 3, 2, u"1,A,B,C,\r\n",
+                    {{u"2", u"D", u"E", u"F"}, {u"3", u"G", u"H", u"I"}, {u"4", u"J", u"K", u"L"}, {u"5", u"", u"", u""}},
+                    4},
+        PastLogCase{"CursorOnRow1", 2, 1, u"", kSixRows, 5}),
+    [](const testing::TestParamInfo<PastLogCase>& p) { return std::string(p.param.name); });
+
+TEST_F(MemoFileTest, PastLogKeepsNumberingWhereItStood)
+{
+    TMemoSheet sheet;
+    FillSheet(sheet, {{u"1", u"A", u"", u""}, {u"", u"B", u"", u""}, {u"2", u"", u"", u""}, {u"9", u"", u"", u""}});
+    sheet.SetRow(3);
+    SendRowsToPastLog(sheet, oldCsv);
+    // The rows without field text leave no line; the cursor row is renumbered from the row above.
+    EXPECT_EQ(dir.Read("old.csv"), MarkedUtf16LeBytes(u"1,A,,,\r\n,B,,,\r\n"));
+    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"2", u"", u"", u""}, {u"3", u"", u"", u""}}));
+    EXPECT_EQ(sheet.Row(), 2);
+}
+
+TEST_F(MemoFileTest, PastLogWithLoneBreaksIsRewrittenWithCrLf)
+{
+    dir.Write("old.csv", MarkedUtf16LeBytes(u"1,a,,,\r2,b,,,\n3,c,,,"));
+    TMemoSheet sheet;
+    FillSheet(sheet, {{u"4", u"d", u"", u""}, {u"5", u"", u"", u""}});
+    sheet.SetRow(2);
+    AppendPastLog(sheet, oldCsv);
+    EXPECT_EQ(dir.Read("old.csv"), MarkedUtf16LeBytes(u"1,a,,,\r\n2,b,,,\r\n3,c,,,\r\n4,d,,,\r\n"));
+}
+
+TEST_F(MemoFileTest, PastLogWrittenInUtf8ComesBackAsUtf16)
+{
+    dir.Write("old.csv", ToUtf8(u"1,朝,,,\n"));
+    TMemoSheet sheet;
+    FillSheet(sheet, {{u"2", u"夜", u"", u""}, {u"3", u"", u"", u""}});
+    sheet.SetRow(2);
+    AppendPastLog(sheet, oldCsv);
+    EXPECT_EQ(dir.Read("old.csv"), MarkedUtf16LeBytes(u"1,朝,,,\r\n2,夜,,,\r\n"));
+}
+
+TEST_F(MemoFileTest, PastLogFailureLeavesTheFileAndTheSheet)
+{
+    const std::string oldBytes = MarkedUtf16LeBytes(u"0,Z,,,\r\n");
+    // A read-only log, a directory in its place, a directory that is not there.
+    const std::function<std::string()> setups[] = {
+        [&] {
+            dir.Write("old.csv", oldBytes);
+            EXPECT_EQ(::chmod(oldCsv.c_str(), 0444), 0);
+            return oldCsv;
+        },
+        [&] {
+            std::filesystem::create_directory(dir.Path("dir.csv"));
+            return dir.Path("dir.csv");
+        },
+        [&] { return dir.Path("missing/old.csv"); },
+    };
+    for (const auto& setup : setups) {
+        const std::string path = setup();
+        TMemoSheet sheet;
+        FillSheet(sheet, kSixRows);
+        sheet.SetCol(2);
+        sheet.SetRow(3);
+        EXPECT_THROW(SendRowsToPastLog(sheet, path), Exception) << path;
+        EXPECT_EQ(RowsOf(sheet), kSixRows);
+        EXPECT_EQ(sheet.Col(), 2);
+        EXPECT_EQ(sheet.Row(), 3);
+    }
+    EXPECT_EQ(dir.Read("old.csv"), oldBytes);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"dir.csv", "old.csv"}));
+}
+
+TEST_F(MemoFileTest, FailedSaveLeavesTheOldFile)
+{
+    const std::string oldBytes = MarkedUtf16LeBytes(u"1,A,,,\r\n");
+    dir.Write("now.csv", oldBytes);
+    ASSERT_EQ(::chmod(nowCsv.c_str(), 0444), 0);
+    TMemoSheet sheet;
+    FillSheet(sheet, {{u"1", u"B", u"", u""}});
+    try {
+        SaveMemo(sheet, nowCsv);
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), u"ファイル \"" + FromUtf8(nowCsv) + u"\" を作成できません。Permission denied");
+    }
+    EXPECT_EQ(dir.Read("now.csv"), oldBytes);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"now.csv"});
+}
+
+TEST(ClearSheet, LeavesTheInitialSheetWhateverItHeld)
+{
+    TMemoSheet sheet;
+    FillSheet(sheet, kSixRows);
+    sheet.SetCol(3);
+    sheet.SetRow(4);
+    sheet.SetTopRow(3);
+    ClearSheet(sheet);
+    EXPECT_EQ(sheet.RowCount(), 2);
+    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"", u"", u""}}));
+    EXPECT_EQ(sheet.Col(), 1);
+    EXPECT_EQ(sheet.Row(), 1);
+    EXPECT_EQ(sheet.TopRow(), 1);
+    sheet.SetRowCount(6);
+    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"", u"", u""}, {}, {}, {}, {}}));
+}
+
+TEST(ClearSheet, EmptiedSheetSavesAsAFileWithNoLines)
+{
+    TempDir dir;
+    TMemoSheet sheet;
+    FillSheet(sheet, kSixRows);
+    ClearSheet(sheet);
+    SaveMemo(sheet, dir.Path("now.csv"));
+    EXPECT_EQ(dir.Read("now.csv"), "\xFF\xFE");
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// A fresh directory under the system's temporary directory, removed with everything in it when
+// the object goes. Tests create their files here, never in the source tree.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+// Text as UTF-16LE bytes, without a byte-order mark: the raw content of a file for a test.
+inline std::string Utf16LeBytes(std::u16string_view text)
+{
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// The bytes of a file the program writes: FF FE, then the text as UTF-16LE.
+inline std::string MarkedUtf16LeBytes(std::u16string_view text)
+{
+    return "\xFF\xFE" + Utf16LeBytes(text);
+}
+
+class TempDir final {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pelmora-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "mkdtemp failed for " << pattern;
+        m_path = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        // Read-only files inside must not keep the directory alive.
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Dir() const { return m_path; }
+    // The full path of a file in the directory.
+    std::string Path(std::string_view name) const { return (m_path / name).string(); }
+
+    void Write(std::string_view name, std::string_view bytes) const
+    {
+        std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            ADD_FAILURE() << "cannot write " << Path(name);
+    }
+    std::string Read(std::string_view name) const
+    {
+        std::ifstream in(Path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // Names of the entries in the directory, sorted: shows a stray temporary file.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::filesystem::path m_path;
+};
