@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -155,6 +158,52 @@ TEST(WriteTextLines, ReadOnlyFileIsLeftByteForByte)
         ADD_FAILURE() << "no error";
     } catch (const EFCreateError& e) {
         EXPECT_EQ(e.Message(), u"ファイル \"" + FromUtf8(path) + u"\" を作成できません。Permission denied");
+    }
+    EXPECT_EQ(dir.Read("now.csv"), old);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"now.csv"});
+}
+
+// Caps the size of files this process writes, so that a write fails part way as on a full disk.
+class FileSizeCap final {
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap = m_old;
+        cap.rlim_cur = bytes;
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &cap) == 0;
+    }
+    ~FileSizeCap()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+TEST(WriteTextLines, WriteFailingPartWayLeavesTheOldFileByteForByte)
+{
+    TempDir dir;
+    const std::string old = MarkedUtf16LeBytes(u"1,A,B,C,\r\n2,D,E,F,\r\n");
+    dir.Write("now.csv", old);
+    const std::string path = dir.Path("now.csv");
+    {
+        FileSizeCap cap(16);
+        ASSERT_TRUE(cap.Ok());
+        try {
+            WriteTextLines(path, {u"3,a much longer line than sixteen bytes,,,"});
+            ADD_FAILURE() << "no error";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), u"ファイル \"" + FromUtf8(path) + u"\" を作成できません。File too large");
+        }
     }
     EXPECT_EQ(dir.Read("now.csv"), old);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"now.csv"});
