@@ -1,1 +1,244 @@
 #include "SettingsFile.h"
+
+#include "StrUtil.h"
+#include "TextFile.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::u16string_view kHighlightSection = u"Highlight";
+constexpr std::u16string_view kHighlightKey = u"word";
+
+// Blanks, tabs and the other control characters; an ideographic space is text.
+bool IsTrimmed(char16_t c)
+{
+    return c <= u' ';
+}
+
+std::u16string_view Trim(std::u16string_view text)
+{
+    while (!text.empty() && IsTrimmed(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsTrimmed(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char16_t FoldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+bool SameTextAscii(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Key lines are held as key=value with the key already trimmed, so the key is everything before
+// the first "=". A line without "=" has no key and never matches.
+bool LineHasKey(std::u16string_view line, std::u16string_view key)
+{
+    const auto eq = line.find(u'=');
+    return eq != std::u16string_view::npos && SameTextAscii(line.substr(0, eq), key);
+}
+
+// The first section of a name, for the const and the writing side alike.
+template <class Sections>
+auto FirstSection(Sections& sections, std::u16string_view name) -> decltype(&sections.front())
+{
+    for (auto& section : sections) {
+        if (SameTextAscii(section.Name, name))
+            return &section;
+    }
+    return nullptr;
+}
+
+std::u16string KeyLine(std::u16string_view key, std::u16string_view value)
+{
+    std::u16string line(key);
+    line += u'=';
+    line += value;
+    return line;
+}
+
+bool HasVisibleText(std::u16string_view text)
+{
+    for (const char16_t c : text) {
+        if (!IsTrimmed(c))
+            return true;
+    }
+    return false;
+}
+
+// A missing file reads as empty; a file that is there but cannot be read is an error.
+bool IsMissing(const std::string& path)
+{
+    struct stat st { };
+    return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+std::u16string ReadSettingsText(const std::string& path)
+{
+    return IsMissing(path) ? std::u16string() : ReadTextFile(path);
+}
+
+} // namespace
+
+TSettingsFile TSettingsFile::Parse(std::u16string_view text)
+{
+    TSettingsFile ini;
+    bool inSection = false;
+    ForEachLine(text, [&](std::u16string_view raw) {
+        const std::u16string_view line = Trim(raw);
+        if (line.empty() || line.front() == u';')
+            return;
+        if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
+            ini.m_sections.push_back({ std::u16string(Trim(line.substr(1, line.size() - 2))), {} });
+            inSection = true;
+            return;
+        }
+        if (!inSection)
+            return;
+        auto& lines = ini.m_sections.back().Lines;
+        const auto eq = line.find(u'=');
+        if (eq == std::u16string_view::npos)
+            lines.emplace_back(line);
+        else
+            lines.push_back(KeyLine(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))));
+    });
+    return ini;
+}
+
+TSettingsFile TSettingsFile::Load(const std::string& path)
+{
+    return Parse(ReadSettingsText(path));
+}
+
+const TSettingsSection* TSettingsFile::FindSection(std::u16string_view name) const
+{
+    return FirstSection(m_sections, name);
+}
+
+std::u16string TSettingsFile::ReadString(
+    std::u16string_view section, std::u16string_view key, std::u16string_view def) const
+{
+    if (const TSettingsSection* found = FindSection(section)) {
+        for (const auto& line : found->Lines) {
+            if (LineHasKey(line, key))
+                return line.substr(key.size() + 1);
+        }
+    }
+    return std::u16string(def);
+}
+
+std::int32_t TSettingsFile::ReadInteger(
+    std::u16string_view section, std::u16string_view key, std::int32_t def) const
+{
+    const std::u16string value = ReadString(section, key, u"");
+    if (value.empty())
+        return def;
+    return StrToIntDef(value, def);
+}
+
+void TSettingsFile::WriteString(
+    std::u16string_view section, std::u16string_view key, std::u16string_view value)
+{
+    TSettingsSection* found = FirstSection(m_sections, section);
+    if (found == nullptr) {
+        m_sections.push_back({ std::u16string(section), {} });
+        found = &m_sections.back();
+    }
+    for (auto& line : found->Lines) {
+        if (LineHasKey(line, key)) {
+            line = KeyLine(key, value);
+            return;
+        }
+    }
+    found->Lines.push_back(KeyLine(key, value));
+}
+
+void TSettingsFile::WriteInteger(std::u16string_view section, std::u16string_view key, std::int64_t value)
+{
+    WriteString(section, key, IntToStr(value));
+}
+
+std::vector<std::u16string> TSettingsFile::WrittenLines() const
+{
+    std::vector<std::u16string> out;
+    for (const auto& section : m_sections) {
+        out.push_back(u"[" + section.Name + u"]");
+        out.insert(out.end(), section.Lines.begin(), section.Lines.end());
+        out.emplace_back();
+    }
+    return out;
+}
+
+void TSettingsFile::Save(const std::string& path) const
+{
+    WriteTextLines(path, WrittenLines());
+}
+
+std::string SettingsPathFor(const std::string& executablePath)
+{
+    const auto slash = executablePath.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const auto dot = executablePath.rfind('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return executablePath + ".ini";
+    return executablePath.substr(0, dot) + ".ini";
+}
+
+TFormLayout ReadFormLayout(const TSettingsFile& ini, std::u16string_view section)
+{
+    const TFormLayout defaults;
+    TFormLayout layout;
+    layout.Top = ini.ReadInteger(section, u"Top", defaults.Top);
+    layout.Left = ini.ReadInteger(section, u"Left", defaults.Left);
+    layout.Height = ini.ReadInteger(section, u"Height", defaults.Height);
+    layout.Width = ini.ReadInteger(section, u"Width", defaults.Width);
+    layout.PnlLeftW = ini.ReadInteger(section, u"pnlLeftW", defaults.PnlLeftW);
+    layout.PnlSelectB = ini.ReadInteger(section, u"pnlSelectB", defaults.PnlSelectB);
+    return layout;
+}
+
+std::vector<std::u16string> ReadHighlightWords(const TSettingsFile& ini)
+{
+    return SplitString(ini.ReadString(kHighlightSection, kHighlightKey, u""), u",");
+}
+
+bool SaveFormSettings(const std::string& path, std::u16string_view section, TWindowState state,
+    const TFormLayout& layout) noexcept
+{
+    try {
+        const std::u16string text = ReadSettingsText(path);
+        TSettingsFile ini = TSettingsFile::Parse(text);
+        // Text that yields no section at all was written in an encoding the reader cannot take
+        // (Shift_JIS, say); rewriting it would leave the layout section alone and lose the user's
+        // sections, so the file is kept and this run's layout goes unsaved.
+        if (ini.Sections().empty() && HasVisibleText(text))
+            return false;
+
+        ini.WriteInteger(section, u"WindowState", static_cast<std::int32_t>(state));
+        if (state == TWindowState::Normal) {
+            ini.WriteInteger(section, u"Top", layout.Top);
+            ini.WriteInteger(section, u"Left", layout.Left);
+            ini.WriteInteger(section, u"Height", layout.Height);
+            ini.WriteInteger(section, u"Width", layout.Width);
+            ini.WriteInteger(section, u"pnlLeftW", layout.PnlLeftW);
+            ini.WriteInteger(section, u"pnlSelectB", layout.PnlSelectB);
+        }
+        ini.Save(path);
+        return true;
+    } catch (...) {
+        // A failure at close must not stop the close; there is nobody to tell.
+        return false;
+    }
+}
