@@ -1,1 +1,34 @@
 #pragma once
+// The word palette's grid: a table without headers, 64 x 24 cells of fixed size, no editing,
+// a contiguous range selection, no Tab navigation between cells and no type-ahead search.
+//
+// Mouse rules of the palette: a left click on a cell makes it current; a click on the blank
+// area below the last row changes nothing; a right click only takes the focus. A left
+// double-click anywhere in the viewport, below the last row too, emits viewportDoubleClicked
+// after the first click has done its work, so the cell under the pointer is current by then.
+
+#include <QTableView>
+
+class TPaletteView final : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit TPaletteView(QWidget* parent = nullptr);
+
+    // Type-ahead would move the current cell on typed letters; the palette takes no typing.
+    void keyboardSearch(const QString& search) override;
+
+signals:
+    void viewportDoubleClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool OnBlankArea(const QMouseEvent* event) const;
+
+    // The press was kept from the table, so its release is too.
+    bool m_bSkipRelease = false;
+};

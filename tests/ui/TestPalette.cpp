@@ -1,1 +1,695 @@
-// placeholder: being written
+// The word palette, the kana index, word picking with the candidate menu, key translation and
+// the main-menu shortcut dispatch, on the offscreen platform.
+
+#include "ErrorBox.h"
+#include "KanaButton.h"
+#include "KeyTranslation.h"
+#include "MenuActionItem.h"
+#include "PaletteView.h"
+#include "TfrmMain.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The vocabulary of every window test: Word, Extra, Reading.
+//  substring "か": かさ, かめ, すいか, カメラ (through its Reading only) - 4 words
+//  head "か" (kana button): かさ, かめ, カメラ - 3 words
+//  substring "め": あめ, かめ, カメラ - 3 words; "いぬ": 1 word; "ぞ": none
+//  Readings enable あ い う え か く す た and U+3000; とり reads in katakana and enables nothing.
+const char16_t* const kVocabulary[] = {
+    u"かさ,umbrella,かさ",
+    u"あめ,rain,あめ",
+    u"かめ,turtle,かめ",
+    u"すいか,melon,すいか",
+    u"カメラ,camera,かめら",
+    u"A&B,amp,えいあんどびい",
+    u"タブ\tつき,tab,たぶつき",
+    u"いぬ,dog,いぬ",
+    u",blank,くう",
+    u"\u3000あき,wide,\u3000あき",
+    u"とり,bird,トリ",
+    u"うし,cow,うし",
+    u"うし,ox,うし",
+    u"not an entry",
+};
+
+QByteArray Utf16File(const QStringList& lines)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QString& line : lines) {
+        const QString withBreak = line + QStringLiteral("\r\n");
+        bytes.append(reinterpret_cast<const char*>(withBreak.utf16()), withBreak.size() * 2);
+    }
+    return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList Words(const QAbstractItemModel& model)
+{
+    QStringList cells;
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int col = 0; col < model.columnCount(); ++col)
+            cells << model.index(row, col).data().toString();
+    return cells;
+}
+
+QString Kana(int index)
+{
+    return QStringLiteral("btnKana%1").arg(index, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+class TestPalette final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void keyTranslation_data();
+    void keyTranslation();
+
+    void kanaIndexLayoutAndEnabledRule();
+    void emptyWordListDisablesEveryKanaButton();
+    void filterShapes_data();
+    void filterShapes();
+    void typedKanaFiltersAndEmptyingKeepsThePalette();
+    void kanaClickUsesHeadMatchAndLeavesTheFilterBox();
+    void refillPutsTheCurrentCellOnRowZero();
+    void doubleClickPlacesTheCurrentCell();
+    void enterWithNoOrOneCandidate();
+    void enterWithManyCandidatesOpensTheMenuAtThePointer();
+    void candidateMenuShowsAndPlacesWordsExactly();
+    void rightReleaseOnKanaButtons();
+    void disabledAndOtherMouseButtonsDoNothing();
+
+    void shortCutTextsInTheMenu();
+    void boundKeysRunTheirCommands();
+    void firstEqualShortCutInMenuOrderWins();
+    void boundEnterIsTakenFromTheFilterBox();
+    void boundKeyIsTakenBeforeMenuBarAccessKeys();
+    void bindingStopsAtAKeypadTextWithoutDigit();
+
+private:
+    TfrmMain& Window();
+    void WriteIni(const QStringList& lines);
+    template <typename T>
+    T* Find(const QString& name)
+    {
+        T* found = Window().findChild<T*>(name);
+        if (found == nullptr)
+            qFatal("no child %s", qPrintable(name));
+        return found;
+    }
+    QLineEdit* Filter() { return Find<QLineEdit>(QStringLiteral("edtFilter")); }
+    TPaletteView* Palette() { return Find<TPaletteView>(QStringLiteral("sgData")); }
+    QMenu* CandidateMenu() { return Find<QMenu>(QStringLiteral("mnuFilter")); }
+    TKanaButton* KanaButton(int index) { return Find<TKanaButton>(Kana(index)); }
+    std::u16string SheetCell(int col, int row) { return Window().Sheet().Cell(col, row); }
+    QPoint CellCentre(int col, int row)
+    {
+        return Palette()->visualRect(Palette()->model()->index(row, col)).center();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_pDir;
+    std::unique_ptr<TfrmMain> m_pWindow;
+    std::unique_ptr<QAbstractItemModelTester> m_pTester;
+    QStringList m_errors;
+    QStringList m_questions;
+};
+
+void TestPalette::init()
+{
+    m_pDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_pDir->isValid());
+    QStringList lines;
+    for (const char16_t* line : kVocabulary)
+        lines << QString::fromUtf16(line);
+    WriteFile(m_pDir->filePath(QStringLiteral("DECO.csv")), Utf16File(lines));
+    m_errors.clear();
+    m_questions.clear();
+    SetErrorBoxHook([this](const QString& text) { m_errors << text; });
+    SetConfirmationHook([this](const QString& text) {
+        m_questions << text;
+        return false;
+    });
+}
+
+void TestPalette::cleanup()
+{
+    if (m_pWindow)
+        m_pWindow->close();
+    m_pTester.reset();
+    m_pWindow.reset();
+    m_pDir.reset();
+    SetErrorBoxHook({});
+    SetConfirmationHook({});
+}
+
+// The window of the test, made on first use so that a test can write its files first.
+TfrmMain& TestPalette::Window()
+{
+    if (!m_pWindow) {
+        m_pWindow = std::make_unique<TfrmMain>(m_pDir->filePath(QStringLiteral("pelmora")).toStdString());
+        m_pWindow->show();
+        QApplication::setActiveWindow(m_pWindow.get());
+        if (!QTest::qWaitForWindowActive(m_pWindow.get()))
+            qWarning("the window did not become active");
+        m_pTester = std::make_unique<QAbstractItemModelTester>(
+            m_pWindow->findChild<TPaletteView*>(QStringLiteral("sgData"))->model(),
+            QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+    return *m_pWindow;
+}
+
+void TestPalette::WriteIni(const QStringList& lines)
+{
+    WriteFile(m_pDir->filePath(QStringLiteral("pelmora.ini")), Utf16File(lines));
+}
+
+// --- Key translation ---------------------------------------------------------------------------
+
+void TestPalette::keyTranslation_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<quint32>("scanCode");
+    QTest::addColumn<int>("expected");
+
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const quint32 noCode = 0;
+    QTest::newRow("A") << int(Qt::Key_A) << none << noCode << 0x41;
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << ctrl << noCode << 0x4053;
+    QTest::newRow("Shift+Z") << int(Qt::Key_Z) << shift << noCode << 0x205A;
+    QTest::newRow("Alt+Shift+Ctrl+F12") << int(Qt::Key_F12) << (Qt::AltModifier | shift | ctrl) << noCode << 0xE07B;
+    QTest::newRow("F1") << int(Qt::Key_F1) << none << noCode << 0x70;
+    QTest::newRow("F24") << int(Qt::Key_F24) << none << noCode << 0x87;
+    QTest::newRow("F25 has no code") << int(Qt::Key_F25) << none << noCode << 0;
+    QTest::newRow("main-row 0") << int(Qt::Key_0) << none << noCode << 0x30;
+    QTest::newRow("main-row 9") << int(Qt::Key_9) << none << noCode << 0x39;
+    QTest::newRow("keypad 0") << int(Qt::Key_0) << keypad << noCode << 0x60;
+    QTest::newRow("keypad 5") << int(Qt::Key_5) << keypad << noCode << 0x65;
+    QTest::newRow("Shift+keypad 5") << int(Qt::Key_5) << (keypad | shift) << noCode << 0x2065;
+    QTest::newRow("Ctrl+keypad 9") << int(Qt::Key_9) << (keypad | ctrl) << noCode << 0x4069;
+    QTest::newRow("Return") << int(Qt::Key_Return) << none << noCode << 0x0D;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << keypad << noCode << 0x0D;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << ctrl << noCode << 0x400D;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << none << noCode << 0x09;
+    QTest::newRow("Backtab is Shift+Tab") << int(Qt::Key_Backtab) << shift << noCode << 0x2009;
+    QTest::newRow("Backtab without the flag") << int(Qt::Key_Backtab) << none << noCode << 0x2009;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << none << noCode << 0x1B;
+    QTest::newRow("Space") << int(Qt::Key_Space) << none << noCode << 0x20;
+    QTest::newRow("BkSp") << int(Qt::Key_Backspace) << none << noCode << 0x08;
+    QTest::newRow("PgUp") << int(Qt::Key_PageUp) << none << noCode << 0x21;
+    QTest::newRow("PgDn") << int(Qt::Key_PageDown) << none << noCode << 0x22;
+    QTest::newRow("End") << int(Qt::Key_End) << none << noCode << 0x23;
+    QTest::newRow("Home") << int(Qt::Key_Home) << none << noCode << 0x24;
+    QTest::newRow("Left") << int(Qt::Key_Left) << none << noCode << 0x25;
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << noCode << 0x26;
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << noCode << 0x27;
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << noCode << 0x28;
+    QTest::newRow("keypad Home") << int(Qt::Key_Home) << keypad << noCode << 0x24;
+    QTest::newRow("Ins") << int(Qt::Key_Insert) << none << noCode << 0x2D;
+    QTest::newRow("Del") << int(Qt::Key_Delete) << none << noCode << 0x2E;
+    QTest::newRow("無変換") << int(Qt::Key_Muhenkan) << none << noCode << 0x1D;
+    QTest::newRow("Shift+無変換") << int(Qt::Key_Muhenkan) << shift << noCode << 0x201D;
+    QTest::newRow("変換") << int(Qt::Key_Henkan) << none << noCode << 0x1C;
+    QTest::newRow(";") << int(Qt::Key_Semicolon) << none << noCode << 0xBA;
+    QTest::newRow("=") << int(Qt::Key_Equal) << none << noCode << 0xBB;
+    QTest::newRow(",") << int(Qt::Key_Comma) << none << noCode << 0xBC;
+    QTest::newRow("-") << int(Qt::Key_Minus) << none << noCode << 0xBD;
+    QTest::newRow(".") << int(Qt::Key_Period) << none << noCode << 0xBE;
+    QTest::newRow("/") << int(Qt::Key_Slash) << none << noCode << 0xBF;
+    QTest::newRow("`") << int(Qt::Key_QuoteLeft) << none << noCode << 0xC0;
+    QTest::newRow("[") << int(Qt::Key_BracketLeft) << none << noCode << 0xDB;
+    QTest::newRow("\\") << int(Qt::Key_Backslash) << none << noCode << 0xDC;
+    QTest::newRow("]") << int(Qt::Key_BracketRight) << none << noCode << 0xDD;
+    QTest::newRow("'") << int(Qt::Key_Apostrophe) << none << noCode << 0xDE;
+    QTest::newRow("keypad *") << int(Qt::Key_Asterisk) << keypad << noCode << 0x6A;
+    QTest::newRow("keypad -") << int(Qt::Key_Minus) << keypad << noCode << 0x6D;
+    QTest::newRow("keypad /") << int(Qt::Key_Slash) << keypad << noCode << 0x6F;
+    // With Shift the key, not the symbol, counts: the US pairs when the place is unknown ...
+    QTest::newRow("Shift+2 as @") << int(Qt::Key_At) << shift << noCode << 0x2032;
+    QTest::newRow("Shift+0 as )") << int(Qt::Key_ParenRight) << shift << noCode << 0x2030;
+    QTest::newRow("Ctrl+Shift+; as :") << int(Qt::Key_Colon) << (shift | ctrl) << noCode << 0x60BA;
+    QTest::newRow("Shift+' as \"") << int(Qt::Key_QuoteDbl) << shift << noCode << 0x20DE;
+    // ... and the key's place where the platform reports it (X key codes): Shift+2 of a JIS
+    // layout types '"', Shift+- types '='.
+    QTest::newRow("JIS Shift+2") << int(Qt::Key_QuoteDbl) << shift << quint32(11) << 0x2032;
+    QTest::newRow("JIS Shift+-") << int(Qt::Key_Equal) << shift << quint32(20) << 0x20BD;
+    QTest::newRow("JIS @ key unshifted") << int(Qt::Key_At) << none << quint32(34) << 0xDB;
+    QTest::newRow("; typed on another place") << int(Qt::Key_Semicolon) << none << quint32(52) << 0xBA;
+    QTest::newRow("JIS yen key") << int(Qt::Key_yen) << none << quint32(132) << 0xDC;
+    QTest::newRow("JIS ろ key") << int(Qt::Key_Backslash) << shift << quint32(97) << 0x20E2;
+    // Modifier keys on their own, and keys without a code.
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << shift << noCode << 0;
+    QTest::newRow("Ctrl alone") << int(Qt::Key_Control) << ctrl << noCode << 0;
+    QTest::newRow("Alt alone") << int(Qt::Key_Alt) << Qt::KeyboardModifiers(Qt::AltModifier) << noCode << 0;
+    QTest::newRow("Meta alone") << int(Qt::Key_Meta) << Qt::KeyboardModifiers(Qt::MetaModifier) << noCode << 0;
+    QTest::newRow("AltGr alone") << int(Qt::Key_AltGr) << none << noCode << 0;
+    QTest::newRow("unknown key") << int(Qt::Key_unknown) << ctrl << noCode << 0;
+    QTest::newRow("kana character") << 0x304B << none << noCode << 0;
+}
+
+void TestPalette::keyTranslation()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(quint32, scanCode);
+    QFETCH(int, expected);
+    QCOMPARE(int(ShortCutOf(key, modifiers, scanCode)), expected);
+}
+
+// --- Kana index and filter ---------------------------------------------------------------------
+
+void TestPalette::kanaIndexLayoutAndEnabledRule()
+{
+    Window();
+    QCOMPARE(Window().findChildren<TKanaButton*>().size(), 70);
+    const QString index = QString::fromUtf16(kKanaIndex.data(), qsizetype(kKanaIndex.size()));
+    const QSet<int> enabled { 0, 1, 2, 3, 5, 7, 17, 25, 56, 58, 66, 67, 68 }; // あいうえかくすた, U+3000
+    const int top = Filter()->height();
+    QCOMPARE(top, 21);
+    for (int i = 0; i < 70; ++i) {
+        TKanaButton* button = KanaButton(i);
+        QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("pnlSelect"));
+        QCOMPARE(button->text(), QString(index[i]));
+        QCOMPARE(button->geometry(), QRect(30 * (i % 5), top + 20 * (i / 5), 30, 20));
+        QVERIFY2(button->isEnabled() == enabled.contains(i), qPrintable(Kana(i)));
+    }
+    QCOMPARE(KanaButton(69)->geometry(), QRect(120, 281, 30, 20));
+
+    // Tab order: the filter box, the kana buttons in creation order, the palette, the sheet.
+    QWidget* next = Filter();
+    QStringList chain;
+    for (int i = 0; i < 72; ++i) {
+        do
+            next = next->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus));
+        chain << next->objectName();
+    }
+    QStringList wanted;
+    for (int i = 0; i < 70; ++i)
+        wanted << Kana(i);
+    wanted << QStringLiteral("sgData") << QStringLiteral("sgInput");
+    QCOMPARE(chain, wanted);
+    QCOMPARE(QApplication::focusWidget(), Filter());
+}
+
+void TestPalette::emptyWordListDisablesEveryKanaButton()
+{
+    QVERIFY(QFile::remove(m_pDir->filePath(QStringLiteral("DECO.csv"))));
+    Window();
+    for (int i = 0; i < 70; ++i)
+        QVERIFY2(!KanaButton(i)->isEnabled(), qPrintable(Kana(i)));
+    Filter()->setText(QStringLiteral("か"));
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "", "", "" }));
+}
+
+void TestPalette::filterShapes_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("0 matches: one empty row") << QStringLiteral("ぞ") << QStringList { "", "", "" };
+    QTest::newRow("1 match: one row") << QStringLiteral("いぬ") << QStringList { "いぬ", "", "" };
+    QTest::newRow("2 equal words both shown") << QStringLiteral("うし") << QStringList { "うし", "うし", "" };
+    QTest::newRow("3 matches: an empty second row")
+        << QStringLiteral("め") << QStringList { "あめ", "かめ", "カメラ", "", "", "" };
+    QTest::newRow("4 matches, one through its Reading")
+        << QStringLiteral("か") << QStringList { "かさ", "かめ", "すいか", "カメラ", "", "" };
+    QTest::newRow("through Extra only") << QStringLiteral("turtle") << QStringList { "かめ", "", "" };
+    QTest::newRow("an empty Word keeps its cell")
+        << QStringLiteral("う") << QStringList { "", "うし", "うし", "", "", "" };
+    QTest::newRow("case is exact") << QStringLiteral("Amp") << QStringList { "", "", "" };
+    QTest::newRow("katakana is not hiragana") << QStringLiteral("カ") << QStringList { "カメラ", "", "" };
+    QTest::newRow("\"&\" in a word") << QStringLiteral("&") << QStringList { "A&B", "", "" };
+}
+
+void TestPalette::filterShapes()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, cells);
+    Window();
+    Filter()->setText(filter);
+    QCOMPARE(Words(*Palette()->model()), cells);
+    QCOMPARE(Palette()->model()->rowCount(), cells.size() / 3);
+}
+
+void TestPalette::typedKanaFiltersAndEmptyingKeepsThePalette()
+{
+    Window();
+    QTest::sendKeyEvent(QTest::Click, Filter(), Qt::Key_unknown, QStringLiteral("か"), {});
+    QTest::sendKeyEvent(QTest::Click, Filter(), Qt::Key_unknown, QStringLiteral("め"), {});
+    QCOMPARE(Filter()->text(), QStringLiteral("かめ"));
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "かめ", "カメラ", "" }));
+
+    // Deleting back to an empty box leaves the last non-empty text's result.
+    QTest::keyClick(Filter(), Qt::Key_Backspace);
+    QCOMPARE(Words(*Palette()->model()).first(4), QStringList({ "かさ", "かめ", "すいか", "カメラ" }));
+    QTest::keyClick(Filter(), Qt::Key_Backspace);
+    QCOMPARE(Filter()->text(), QString());
+    QCOMPARE(Words(*Palette()->model()).first(4), QStringList({ "かさ", "かめ", "すいか", "カメラ" }));
+}
+
+void TestPalette::kanaClickUsesHeadMatchAndLeavesTheFilterBox()
+{
+    Window();
+    Filter()->setText(QStringLiteral("いぬ"));
+    QTest::mouseClick(KanaButton(5), Qt::LeftButton); // か
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "かさ", "かめ", "カメラ", "", "", "" }));
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬ"));
+    QVERIFY(!CandidateMenu()->isVisible());
+
+    QTest::mouseClick(KanaButton(58), Qt::LeftButton); // U+3000
+    QCOMPARE(Words(*Palette()->model()), QStringList({ QStringLiteral("\u3000あき"), "", "" }));
+}
+
+void TestPalette::refillPutsTheCurrentCellOnRowZero()
+{
+    Window();
+    QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(0, 0));
+    Filter()->setText(QStringLiteral("か"));
+    QTest::mouseClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(2, 1));
+    QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(1, 2));
+    Filter()->setText(QStringLiteral("め"));
+    QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(0, 2));
+    QTest::mouseClick(KanaButton(1), Qt::LeftButton); // い
+    QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(0, 2));
+}
+
+void TestPalette::doubleClickPlacesTheCurrentCell()
+{
+    Window();
+    Filter()->setText(QStringLiteral("か"));
+    QTest::mouseDClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(2, 0));
+    QCOMPARE(SheetCell(1, 1), u"すいか");
+    QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(0, 2));
+
+    // Below the last row: the current cell stays and its word is placed.
+    QTest::mouseClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(0, 1));
+    QTest::mouseDClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(0, 1) + QPoint(0, 3 * 24));
+    QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(1, 0));
+    QCOMPARE(SheetCell(2, 1), u"カメラ");
+
+    // An empty cell places the empty text, which still advances the cursor.
+    QTest::mouseDClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(1, 1));
+    QCOMPARE(SheetCell(3, 1), u"");
+    QCOMPARE(Window().Sheet().Row(), 2);
+    QCOMPARE(Window().Sheet().Col(), 1);
+    QVERIFY(Window().IsChanged());
+
+    // The right button neither moves the current cell nor places anything.
+    QTest::mouseDClick(Palette()->viewport(), Qt::RightButton, {}, CellCentre(0, 0));
+    QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(1, 1));
+    QCOMPARE(Window().Sheet().Col(), 1);
+}
+
+void TestPalette::enterWithNoOrOneCandidate()
+{
+    Window();
+    QSignalSpy returnPressed(Filter(), &QLineEdit::returnPressed);
+
+    // Before any filter: no candidate, nothing placed; the text is selected and the key taken.
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QVERIFY(!CandidateMenu()->isVisible());
+    QVERIFY(CandidateMenu()->actions().isEmpty());
+    QVERIFY(!Window().IsChanged());
+    QCOMPARE(returnPressed.count(), 0);
+
+    Filter()->setText(QStringLiteral("ぞ"));
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QCOMPARE(Filter()->selectedText(), QStringLiteral("ぞ"));
+    QVERIFY(!Window().IsChanged());
+
+    // One candidate is placed at once, with Enter from the keypad and modifiers alike.
+    Filter()->setText(QStringLiteral("いぬ"));
+    QTest::keyClick(Filter(), Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier);
+    QCOMPARE(SheetCell(1, 1), u"いぬ");
+    QVERIFY(!CandidateMenu()->isVisible());
+    QCOMPARE(Filter()->selectedText(), QStringLiteral("いぬ"));
+
+    // An emptied box leaves the last filter's result as the candidates.
+    Filter()->clear();
+    QTest::keyClick(Filter(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(SheetCell(2, 1), u"いぬ");
+    QCOMPARE(returnPressed.count(), 0);
+}
+
+void TestPalette::enterWithManyCandidatesOpensTheMenuAtThePointer()
+{
+    Window();
+    const QPoint pointer = Window().geometry().center();
+    QCursor::setPos(pointer);
+    // The candidates are the kana button's words, not matches of the filter box's text.
+    Filter()->setText(QStringLiteral("ぞ"));
+    QTest::mouseClick(KanaButton(5), Qt::LeftButton); // か: head match, three words
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QTRY_VERIFY(CandidateMenu()->isVisible());
+    QCOMPARE(QCursor::pos(), pointer);
+    QCOMPARE(CandidateMenu()->geometry().topLeft(), pointer);
+    const QList<QAction*> items = CandidateMenu()->actions();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[1]->data().toString(), QStringLiteral("かめ"));
+    QVERIFY(!Window().IsChanged());
+    items[1]->trigger();
+    QCOMPARE(SheetCell(1, 1), u"かめ");
+    CandidateMenu()->close();
+
+    // Each rebuild starts afresh.
+    Filter()->setText(QStringLiteral("うし"));
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QTRY_VERIFY(CandidateMenu()->isVisible());
+    QCOMPARE(CandidateMenu()->actions().size(), 2);
+    CandidateMenu()->close();
+    QCOMPARE(SheetCell(2, 1), u"");
+}
+
+void TestPalette::candidateMenuShowsAndPlacesWordsExactly()
+{
+    Window();
+    Filter()->setText(QStringLiteral("a"));
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QTRY_VERIFY(CandidateMenu()->isVisible());
+    QAction* amp = nullptr;
+    QAction* tab = nullptr;
+    for (QAction* item : CandidateMenu()->actions()) {
+        // No caption carries an access key or a shortcut column of its own.
+        QVERIFY(!item->text().contains(QLatin1Char('\t')));
+        QCOMPARE(QKeySequence::mnemonic(item->text()), QKeySequence());
+        if (item->data().toString() == QStringLiteral("A&B"))
+            amp = item;
+        if (item->data().toString() == QStringLiteral("タブ\tつき"))
+            tab = item;
+    }
+    QVERIFY(amp != nullptr);
+    QVERIFY(tab != nullptr);
+    QCOMPARE(amp->text(), QStringLiteral("A&&B")); // shown as "A&B"
+    QVERIFY(tab->text().startsWith(QStringLiteral("タブ ")));
+    QVERIFY(tab->text().endsWith(QStringLiteral(" つき")));
+    amp->trigger();
+    tab->trigger();
+    CandidateMenu()->close();
+    QCOMPARE(SheetCell(1, 1), u"A&B");
+    QCOMPARE(SheetCell(2, 1), u"タブ\tつき");
+
+    // A single candidate with "&" or a tab is placed as written too.
+    QTest::mouseRelease(KanaButton(3), Qt::RightButton); // え
+    QTest::mouseRelease(KanaButton(25), Qt::RightButton); // た
+    QCOMPARE(SheetCell(3, 1), u"A&B");
+    QCOMPARE(SheetCell(1, 2), u"タブ\tつき");
+}
+
+void TestPalette::rightReleaseOnKanaButtons()
+{
+    Window();
+    Filter()->setText(QStringLiteral("いぬ"));
+    Filter()->selectAll();
+    Filter()->setCursorPosition(1);
+
+    // One word (すいか): placed at once, no menu; the filter box keeps its text and cursor.
+    QTest::mouseRelease(KanaButton(17), Qt::RightButton);
+    QCOMPARE(SheetCell(1, 1), u"すいか");
+    QVERIFY(!CandidateMenu()->isVisible());
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬ"));
+    QCOMPARE(Filter()->cursorPosition(), 1);
+
+    // Only an entry with an empty Word (くう): the palette shows it, nothing is offered.
+    QTest::mouseRelease(KanaButton(7), Qt::RightButton);
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "", "", "" }));
+    QVERIFY(!CandidateMenu()->isVisible());
+    QCOMPARE(SheetCell(2, 1), u"");
+    QCOMPARE(Window().Sheet().Col(), 2);
+
+    // Several: the palette is refilled by head match and the menu opens.
+    QTest::mouseRelease(KanaButton(5), Qt::RightButton);
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "かさ", "かめ", "カメラ", "", "", "" }));
+    QTRY_VERIFY(CandidateMenu()->isVisible());
+    QCOMPARE(CandidateMenu()->actions().size(), 3);
+    CandidateMenu()->actions().at(2)->trigger();
+    CandidateMenu()->close();
+    QCOMPARE(SheetCell(2, 1), u"カメラ");
+}
+
+void TestPalette::disabledAndOtherMouseButtonsDoNothing()
+{
+    Window();
+    Filter()->setText(QStringLiteral("いぬ"));
+    const QStringList before = Words(*Palette()->model());
+    QTest::mouseRelease(KanaButton(5), Qt::MiddleButton);
+    QVERIFY(!KanaButton(29)->isEnabled()); // と: とり reads in katakana
+    QTest::mouseClick(KanaButton(29), Qt::LeftButton);
+    QTest::mouseRelease(KanaButton(29), Qt::RightButton);
+    QCOMPARE(Words(*Palette()->model()), before);
+    QVERIFY(!CandidateMenu()->isVisible());
+    QVERIFY(!Window().IsChanged());
+}
+
+// --- Shortcuts ---------------------------------------------------------------------------------
+
+void TestPalette::shortCutTextsInTheMenu()
+{
+    WriteIni({ "[ShortCut]", "MNUEXIT=ctrl+q", "mnuFile=Ctrl+F", "mnuCslDown=Num2", "mnuCslNext=無変換",
+        "mnuCslUp=Shift+Ctrl+Alt+F12", "mnuClipCsv=Control+C", "mnuClipTsv=", "mnuInputClear=Ctrl+L" });
+    Window();
+    QVERIFY(m_errors.isEmpty());
+    const auto text = [this](const char* name) { return Find<QAction>(QString::fromLatin1(name))->text(); };
+    QCOMPARE(text("mnuExit"), QStringLiteral("終了(&X)\tCtrl+Q"));
+    QCOMPARE(text("mnuCslDown"), QStringLiteral("カーソル移動下(&D)\t2"));
+    QCOMPARE(text("mnuCslNext"), QStringLiteral("次の入力欄にカーソル移動(&N)\t無変換"));
+    QCOMPARE(text("mnuCslUp"), QStringLiteral("カーソル移動上(&U)\tShift+Ctrl+Alt+F12"));
+    QCOMPARE(text("mnuFile"), QStringLiteral("ファイル(&F)"));
+    QCOMPARE(text("mnuClipCsv"), QStringLiteral("クリップボードにCSVコピー(&C)"));
+    QCOMPARE(text("mnuClipTsv"), QStringLiteral("クリップボードにTSVコピー(&T)"));
+    QCOMPARE(text("mnuInputClear"), QStringLiteral("すべてクリア(&C)..."));
+    // Qt's own shortcuts stay unset: the window's dispatch runs the commands.
+    for (QAction* action : Window().findChildren<QAction*>())
+        QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->objectName()));
+    QCOMPARE(Window().MainMenuRoot()->FindByName(u"mnuFile")->ShortCut(), TShortCut(0x4046));
+    QCOMPARE(Window().MainMenuRoot()->FindByName(u"mnuExit")->ShortCut(), TShortCut(0x4051));
+}
+
+void TestPalette::boundKeysRunTheirCommands()
+{
+    WriteIni({ "[ShortCut]", "mnuCslDown=Num2", "mnuCslNext=無変換", "mnuCslBefore=変換", "mnuFile=Ctrl+F" });
+    Window();
+    QCOMPARE(Window().Sheet().Row(), 1);
+
+    // The keypad 2 moves down; the main-row 2 is only typed into the filter box.
+    QTest::keyClick(Filter(), Qt::Key_2, Qt::KeypadModifier);
+    QCOMPARE(Window().Sheet().Row(), 2);
+    QTest::keyClick(Filter(), Qt::Key_2);
+    QCOMPARE(Window().Sheet().Row(), 2);
+    QCOMPARE(Filter()->text(), QStringLiteral("2"));
+
+    QTest::sendKeyEvent(QTest::Click, Filter(), Qt::Key_Muhenkan, QString(), {});
+    QCOMPARE(Window().Sheet().Col(), 2);
+    // From the palette too: a key anywhere in the window.
+    Palette()->setFocus();
+    QTest::sendKeyEvent(QTest::Click, Palette(), Qt::Key_Henkan, QString(), {});
+    QCOMPARE(Window().Sheet().Col(), 1);
+
+    // A menu-bar entry takes its key and runs nothing.
+    QTest::keyClick(Filter(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(Window().Sheet().Col(), 1);
+    QCOMPARE(Window().Sheet().Row(), 2);
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(!Window().IsChanged());
+}
+
+void TestPalette::firstEqualShortCutInMenuOrderWins()
+{
+    WriteIni({ "[ShortCut]", "mnuOld=Ctrl+D", "mnuAllClear=Ctrl+D" });
+    Window();
+    // A full row above the cursor, which the past-log command would move out of the sheet.
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseRelease(KanaButton(17), Qt::RightButton); // すいか
+    QCOMPARE(Window().Sheet().Row(), 2);
+    QTest::keyClick(Filter(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(m_questions, QStringList { QStringLiteral("クリアします。よろしいですか？") });
+    QCOMPARE(SheetCell(1, 1), u"すいか");
+    QCOMPARE(Window().Sheet().Row(), 2);
+    QVERIFY(!QFile::exists(m_pDir->filePath(QStringLiteral("old.csv"))));
+}
+
+void TestPalette::boundEnterIsTakenFromTheFilterBox()
+{
+    WriteIni({ "[ShortCut]", "mnuCslNext=Enter" });
+    Window();
+    Filter()->setText(QStringLiteral("いぬ"));
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QCOMPARE(Window().Sheet().Col(), 2);
+    QCOMPARE(SheetCell(1, 1), u"");
+    QVERIFY(CandidateMenu()->actions().isEmpty());
+    QCOMPARE(Filter()->selectedText(), QString());
+    // Enter with a modifier is another key.
+    QTest::keyClick(Filter(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(SheetCell(2, 1), u"いぬ");
+}
+
+void TestPalette::boundKeyIsTakenBeforeMenuBarAccessKeys()
+{
+    WriteIni({ "[ShortCut]", "mnuCslNext=Alt+F" });
+    Window();
+    QMenu* fileMenu = Find<QAction>(QStringLiteral("mnuFile"))->menu();
+    QMenu* editMenu = Find<QAction>(QStringLiteral("mnuEdit"))->menu();
+    QVERIFY(fileMenu != nullptr && editMenu != nullptr);
+    QTest::keyClick(Filter(), Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(Window().Sheet().Col(), 2);
+    QVERIFY(!fileMenu->isVisible());
+    // An access key that no item is bound to still opens its menu.
+    QTest::keyClick(Filter(), Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(editMenu->isVisible());
+    editMenu->close();
+}
+
+void TestPalette::bindingStopsAtAKeypadTextWithoutDigit()
+{
+    WriteIni({ "[ShortCut]", "mnuFile=Ctrl+F", "mnuExit=Ctrl+Q", "mnuEdit=Ctrl+E", "mnuAllClear=Ctrl+A",
+        "mnuOld=Num", "mnuClipCsv=Ctrl+C", "mnuClipTsv=Ctrl+T", "mnuCslNext=無変換", "mnuCslBefore=変換",
+        "mnuCslUp=Num8", "mnuCslDown=Num2" });
+    Window();
+    QVERIFY(Window().isVisible());
+    QCOMPARE(m_errors, QStringList { QStringLiteral("'m' は整数ではありません.") });
+    TMenuActionItem& root = *Window().MainMenuRoot();
+    QCOMPARE(root.FindByName(u"mnuFile")->ShortCut(), TShortCut(0x4046));
+    QCOMPARE(root.FindByName(u"mnuExit")->ShortCut(), TShortCut(0x4051));
+    QCOMPARE(root.FindByName(u"mnuEdit")->ShortCut(), TShortCut(0x4045));
+    QCOMPARE(root.FindByName(u"mnuAllClear")->ShortCut(), TShortCut(0x4041));
+    for (const char16_t* unbound : { u"mnuOld", u"mnuClipCsv", u"mnuClipTsv", u"mnuCslNext", u"mnuCslBefore",
+             u"mnuCslUp", u"mnuCslDown" })
+        QCOMPARE(root.FindByName(unbound)->ShortCut(), TShortCut(0));
+    QCOMPARE(Find<QAction>(QStringLiteral("mnuCslDown"))->text(), QStringLiteral("カーソル移動下(&D)"));
+
+    // Keys of the items left unbound reach the focused control.
+    QTest::sendKeyEvent(QTest::Click, Filter(), Qt::Key_Muhenkan, QString(), {});
+    QCOMPARE(Window().Sheet().Col(), 1);
+    QTest::keyClick(Filter(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(m_questions.size(), 1);
+}
+
+QTEST_MAIN(TestPalette)
+#include "TestPalette.moc"
