@@ -190,15 +190,14 @@ void TMemoSheet::CursorUp()
 
 void TMemoSheet::CursorDown()
 {
-    if (m_nRow == m_nRowCount - 1) {
-        // The sheet's most common state: open the row below first, then move onto it.
+    // From the last row the move would leave the sheet: open the row below first, as the
+    // next-field command does. The growth step after the move then keeps an empty row under the
+    // cursor, as it does from any other row.
+    if (m_nRow == m_nRowCount - 1)
         SetRowCount(m_nRowCount + 1);
-        SetRow(m_nRow + 1);
-    } else {
-        SetRow(m_nRow + 1);
-        if (m_nRow == m_nRowCount - 1)
-            SetRowCount(m_nRowCount + 1);
-    }
+    SetRow(m_nRow + 1);
+    if (m_nRow == m_nRowCount - 1)
+        SetRowCount(m_nRowCount + 1);
     NumberCursorRow();
 }
 

@@ -206,17 +206,20 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"UpFromRow5", Command::Up, {2, 5}, {2, 4}, 6, {}},
         CommandCase{"DownFromRow3", Command::Down, {2, 3}, {2, 4}, 6, {{4, u"5"}}},
         CommandCase{"DownOntoTheLastRow", Command::Down, {3, 4}, {3, 5}, 7, {{5, u"8"}}},
-        CommandCase{"DownFromTheLastRow", Command::Down, {1, 5}, {1, 6}, 7, {{6, u"9"}}}),
+        CommandCase{"DownFromTheLastRow", Command::Down, {1, 5}, {1, 6}, 8, {{6, u"9"}}}),
     [](const testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
 
-TEST(MemoSheet, DownFromTheLastRowRepeatedOpensOneRowEachTime)
+TEST(MemoSheet, DownAlwaysLeavesAnEmptyRowBelowTheCursor)
 {
     TMemoSheet sheet;
     sheet.CursorDown();
+    EXPECT_EQ(CursorOf(sheet), (Cursor{1, 2}));
+    EXPECT_EQ(sheet.RowCount(), 4);
     sheet.CursorDown();
     EXPECT_EQ(CursorOf(sheet), (Cursor{1, 3}));
-    EXPECT_EQ(sheet.RowCount(), 4);
-    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"", u"", u""}, {u"2", u"", u"", u""}, {u"3", u"", u"", u""}}));
+    EXPECT_EQ(sheet.RowCount(), 5);
+    EXPECT_EQ(RowsOf(sheet),
+        (SheetRows{{u"1", u"", u"", u""}, {u"2", u"", u"", u""}, {u"3", u"", u"", u""}, {u"", u"", u"", u""}}));
 }
 
 struct NumberCase {
@@ -278,17 +281,18 @@ TEST(MemoSheet, RowOneIsNeverRenumbered)
 TEST(MemoSheet, ConversionErrorStopsAfterTheGrowthAndTheMove)
 {
     // Next field and cursor down from the last row, PlaceWord at field 3 of the last row.
-    const std::function<void(TMemoSheet&)> commands[] = {
-        [](TMemoSheet& s) { s.CursorNext(); },
-        [](TMemoSheet& s) { s.CursorDown(); },
-        [](TMemoSheet& s) { s.PlaceWord(u"語"); },
+    // Cursor down also opens the row below its new row before it numbers.
+    const std::pair<std::function<void(TMemoSheet&)>, int> commands[] = {
+        {[](TMemoSheet& s) { s.CursorNext(); }, 4},
+        {[](TMemoSheet& s) { s.CursorDown(); }, 5},
+        {[](TMemoSheet& s) { s.PlaceWord(u"語"); }, 4},
     };
-    for (const auto& command : commands) {
+    for (const auto& [command, rowCount] : commands) {
         TMemoSheet sheet;
         FillSheet(sheet, {{u"1", u"A", u"B", u""}, {u"No.2", u"D", u"E", u""}});
         MoveCursor(sheet, {3, 2});
         EXPECT_THROW(command(sheet), EConvertError);
-        EXPECT_EQ(sheet.RowCount(), 4);
+        EXPECT_EQ(sheet.RowCount(), rowCount);
         EXPECT_EQ(sheet.Row(), 3);
         EXPECT_EQ(sheet.Cell(0, 3), u"");
     }
