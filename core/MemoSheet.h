@@ -84,8 +84,8 @@ public:
     void CursorBefore();
     void CursorUp();
     // Moves down one row; when that reaches the last row the sheet grows by one, so an empty row
-    // lies below. From the last row the sheet grows first, as CursorNext does, and the cursor
-    // ends on the new last row. The new cursor row is numbered from the row above.
+    // lies below. From the last row the sheet grows first, as CursorNext does, so the same holds.
+    // The new cursor row is numbered from the row above.
     void CursorDown();
 
     // Writes word (even empty) into the cursor cell and runs CursorNext.
