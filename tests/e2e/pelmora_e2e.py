@@ -7,6 +7,8 @@ xclip, the window found by its caption. Every wait is a poll with a deadline.
 The tests need an X display with a window manager and a keymap whose keypad sends digits;
 scripts/test provides both (Xvfb, openbox, setxkbmap -option numpad:mac, xset r off).
 """
+import ctypes
+import ctypes.util
 import os
 import pathlib
 import shutil
@@ -18,6 +20,10 @@ import unittest
 CAPTION = "ペルモラ"
 EXE = os.environ.get("PELMORA_EXE", "")
 BOM = b"\xff\xfe"
+
+# The kana index, five buttons a row, U+3000 where a row has a gap.
+KANA_INDEX = ("あいうえおかきくけこがぎぐげごさしすせそざじずぜぞたちつてとだぢづでど"
+              "なにぬねのはひふへほばびぶべぼまみむめもや\u3000ゆ\u3000よらりるれろわ\u3000\u3000\u3000を")
 
 # How long the program may take to show its window or to end after a close; generous, since a
 # loaded CI machine can be slow. A deadline only bounds a wait: a passing wait ends at once.
@@ -77,6 +83,10 @@ def process_windows(pid):
                                 "--name", ".*", check=False).split()]
 
 
+def window_name(wid):
+    return run("xdotool", "getwindowname", str(wid)).rstrip("\n")
+
+
 def window_geometry(wid):
     """(x, y, width, height) of a window's client area in screen coordinates."""
     info = run("xwininfo", "-id", str(wid))
@@ -86,6 +96,69 @@ def window_geometry(wid):
         values[key] = value.strip()
     return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
             int(values["Width"]), int(values["Height"]))
+
+
+def frame_geometry(wid):
+    """(x, y, width, height) of a window's outer frame, decorations included."""
+    x, y, width, height = window_geometry(wid)
+    extents = run("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS", check=False)
+    if "=" not in extents:
+        return x, y, width, height
+    left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+    return x - left, y - top, width + left + right, height + top + bottom
+
+
+def window_states(wid):
+    """The window manager's state atoms of a window (e.g. _NET_WM_STATE_MAXIMIZED_HORZ)."""
+    state = run("xprop", "-id", str(wid), "_NET_WM_STATE", check=False)
+    return set(v.strip() for v in state.partition("=")[2].split(",") if v.strip())
+
+
+def maximize(wid):
+    """Asks the window manager to maximise a window, as its maximise button does."""
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                    ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(Event)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("cannot open the X display")
+    try:
+        event = Event()
+        event.client.type = 33  # ClientMessage
+        event.client.send_event = 1
+        event.client.window = wid
+        event.client.message_type = xlib.XInternAtom(display, b"_NET_WM_STATE", 0)
+        event.client.format = 32
+        event.client.data[0] = 1  # add
+        event.client.data[1] = xlib.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
+        event.client.data[2] = xlib.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
+        event.client.data[3] = 1  # from an application
+        mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
+        xlib.XSendEvent(display, xlib.XDefaultRootWindow(display), 0, mask, ctypes.byref(event))
+        xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
+    poll(lambda: {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= window_states(wid),
+         10, "the window to be maximised")
 
 
 def bind_characters(text):
@@ -112,6 +185,57 @@ def clipboard_bytes():
     result = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"],
                             capture_output=True, check=False)
     return result.stdout if result.returncode == 0 else b""
+
+
+def settings_text(left_width=220, select_height=310, extra_lines=()):
+    """A settings file that puts the window at the top left of the screen at 800 x 600 with the
+    given pane sizes, followed by extra_lines (further sections)."""
+    return utf16_text(["[Form]", "Top=0", "Left=0", "Height=600", "Width=800",
+                       f"pnlLeftW={left_width}", f"pnlSelectB={select_height}", "", *extra_lines])
+
+
+class Layout:
+    """Where the controls stand in the window's client area (points at their middles).
+
+    The left pane (width left_width) holds pnlSelect (height select_height) above the 8-pixel
+    Splitter2 and pnlData; the 12-pixel Splitter1 stands right of it, then the sheet. Panels
+    have a one-pixel bevel and their aligned children a one-pixel margin inside it. Only the
+    menu bar's height depends on the font; it is measured.
+    """
+
+    PANEL_INSET = 2  # bevel and margin of a panel around an aligned child
+    GRID_FRAME = 1
+    CELL_WIDTH = 64
+    CELL_HEIGHT = 24
+
+    def __init__(self, menu_bar_height, left_width, select_height):
+        self.top = menu_bar_height
+        self.left_width = left_width
+        self.select_height = select_height
+
+    def _select_origin(self):
+        return self.PANEL_INSET, self.top + self.PANEL_INSET
+
+    def filter_box(self):
+        x, y = self._select_origin()
+        return x + 41 + 60, y + 10
+
+    def kana(self, character):
+        index = KANA_INDEX.index(character)
+        x, y = self._select_origin()
+        return x + 30 * (index % 5) + 15, y + 21 + 20 * (index // 5) + 10
+
+    def palette_cell(self, col, row):
+        x, y = self._select_origin()
+        x += self.PANEL_INSET + self.GRID_FRAME
+        y += self.select_height + 8 + self.PANEL_INSET + self.GRID_FRAME
+        return x + self.CELL_WIDTH * col + self.CELL_WIDTH // 2, y + self.CELL_HEIGHT * row + self.CELL_HEIGHT // 2
+
+    def sheet_cell(self, col, row):
+        """Cell (col, row) of the sheet, counting the fixed column and row."""
+        x = self.left_width + 12 + self.GRID_FRAME
+        y = self.top + self.GRID_FRAME
+        return x + self.CELL_WIDTH * col + self.CELL_WIDTH // 2, y + self.CELL_HEIGHT * row + self.CELL_HEIGHT // 2
 
 
 class ProgramDir:
@@ -156,9 +280,13 @@ class ProgramDir:
         instance.activate()
         return instance
 
-    def cleanup(self):
+    def stop_all(self):
+        """Kills every copy still running, e.g. one left by a failed step of a loop."""
         for instance in self._instances:
             instance.kill()
+
+    def cleanup(self):
+        self.stop_all()
         shutil.rmtree(self.path, ignore_errors=True)
         shutil.rmtree(self._log_dir, ignore_errors=True)
 
@@ -202,12 +330,13 @@ class Instance:
         run("xdotool", "type", "--delay", "40", text)
 
     def click(self, x, y, button=1, repeat=1):
-        """Clicks at (x, y) of the window's client area."""
-        run("xdotool", "mousemove", "--window", str(self.wid), str(x), str(y), "--sync")
-        run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))
+        """Clicks at (x, y) of the window's client area. One xdotool run sends the motion and
+        the clicks, so the X server queues them in that order."""
+        run("xdotool", "mousemove", "--window", str(self.wid), str(x), str(y),
+            "click", "--repeat", str(repeat), "--delay", "80", str(button))
 
     def caption(self):
-        return run("xdotool", "getwindowname", str(self.wid)).rstrip("\n")
+        return window_name(self.wid)
 
     def geometry(self):
         return window_geometry(self.wid)
@@ -221,6 +350,48 @@ class Instance:
 
     def wait_no_popup(self, timeout=10):
         poll(lambda: not self.popups(), timeout, "menus and dialogs to close")
+
+    def wait_popup_closed(self, popup, timeout=10):
+        poll(lambda: popup not in self.popups(), timeout, "the menu or dialog to close")
+
+    def choose_from_popup(self, *keys):
+        """Waits for a pop-up menu or dialog, presses keys in it and waits until it has gone."""
+        popup = self.wait_popup()
+        self.key(*keys)
+        self.wait_popup_closed(popup)
+        return popup
+
+    def open_popup(self, *keys):
+        """Presses keys that open a menu or dialog and gives its window once it shows."""
+        self.key(*keys)
+        return self.wait_popup()
+
+    def menu_bar_height(self):
+        """Measured from where the File menu opens: right below the menu bar."""
+        window_y = self.geometry()[1]
+        popup = self.open_popup("alt+f")
+        height = window_geometry(popup)[1] - window_y
+        self.key("Escape", "Escape")
+        self.wait_popup_closed(popup)
+        return height
+
+    def layout(self, left_width=220, select_height=310):
+        return Layout(self.menu_bar_height(), left_width, select_height)
+
+    def clipboard_after(self, *keys):
+        """Presses keys that copy to the clipboard and gives the copied bytes (UTF-8)."""
+        sentinel = "(nothing copied yet)".encode()
+        set_clipboard(sentinel.decode())
+        self.key(*keys)
+
+        def copied():
+            data = clipboard_bytes()
+            return data if data and data != sentinel else None
+        return poll(copied, 10, "the copy on the clipboard")
+
+    def sheet_csv(self):
+        """The sheet as its CSV copy gives it (Edit menu, by its access keys)."""
+        return self.clipboard_after("alt+e", "c").decode("utf-8")
 
     def wait_exit(self, timeout=EXIT_TIMEOUT):
         try:

@@ -39,6 +39,7 @@ class StartTests(ProgramTest):
     def test_simultaneous_starts_give_exactly_one_window(self):
         for round_number in range(5):
             with self.subTest(round=round_number):
+                self.dir.stop_all()
                 pair = [self.dir.start(), self.dir.start()]
                 # One of the two ends by itself with status 0; the other shows the window.
                 refused = None
@@ -72,6 +73,7 @@ class CloseTests(ProgramTest):
         }
         for way, keys in ways.items():
             with self.subTest(way=way):
+                self.dir.stop_all()
                 (self.dir.path / "pelmora.ini").unlink(missing_ok=True)
                 before = self.dir.snapshot()
                 program = self.dir.launch()

@@ -1,0 +1,146 @@
+"""Composing a memo with the mouse and the filter box, and the memo files: now.csv at close and
+at the next start, the past log old.csv, and clearing."""
+import unittest
+
+from pelmora_e2e import BOM, ProgramTest, settings_text, utf16_text, window_name
+
+VOCABULARY = utf16_text([
+    "犬,動物,いぬ",
+    "赤,色,あか",
+    "青,色,あお",
+    "秋,季節,あき",
+    "猫,動物,ねこ",
+    "晴れ,天気,はれ",
+    "花&実,植物,はなみ",
+    "花火,夏,はなび",
+])
+
+TWO_ROWS = ["1,犬,青,猫,", "2,赤,晴れ,花&実,"]
+
+
+class ComposeTests(ProgramTest):
+    files = {"DECO.csv": VOCABULARY, "pelmora.ini": settings_text()}
+
+    def type_filter(self, program, layout, text):
+        """Replaces the filter box's text by text, typed key by key."""
+        program.click(*layout.filter_box())
+        program.key("ctrl+a")
+        program.type(text)
+
+    def test_compose_close_and_find_the_memo_again(self):
+        program = self.dir.launch()
+        layout = program.layout()
+
+        # One candidate: Enter places it at once.
+        self.type_filter(program, layout, "いぬ")
+        program.key("Return")
+        # Three candidates: Enter opens the menu at the pointer; the second is chosen.
+        self.type_filter(program, layout, "あ")
+        program.key("Return")
+        program.choose_from_popup("Down", "Down", "Return")
+        # A kana button fills the palette by head match; a double-click places a word.
+        program.click(*layout.kana("ね"))
+        program.click(*layout.palette_cell(0, 0), repeat=2)
+        self.assertEqual(program.sheet_csv(), "1,犬,青,猫,\r\n2,,,,\r\n")
+
+        # A right-click on a kana button offers the words of that kana in a menu.
+        program.click(*layout.kana("あ"), button=3)
+        program.choose_from_popup("Down", "Return")
+        program.click(*layout.kana("は"), button=3)
+        program.choose_from_popup("Down", "Return")
+        # The word with "&" is placed as written, not as the menu shows it.
+        program.click(*layout.kana("は"), button=3)
+        program.choose_from_popup("Down", "Down", "Return")
+        # A kana with one word places it at once, without a menu.
+        program.click(*layout.kana("ね"), button=3)
+        self.assertEqual(program.sheet_csv(), "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,,,\r\n")
+
+        program.key("alt+F4")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(self.dir.read("now.csv"), utf16_text(TWO_ROWS + ["3,猫,,,"]))
+
+        restarted = self.dir.launch()
+        self.assertEqual(restarted.sheet_csv(), "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,,,\r\n4,,,,\r\n")
+
+    def test_disabled_kana_button_and_empty_palette_place_nothing(self):
+        program = self.dir.launch()
+        layout = program.layout()
+        # No reading begins with "を": its button takes no click of either mouse button.
+        program.click(*layout.kana("を"))
+        program.click(*layout.kana("を"), button=3)
+        # Enter before any filter has run: nothing to offer.
+        program.click(*layout.filter_box())
+        program.key("Return")
+        self.assertEqual(program.popups(), [])
+        self.assertEqual(program.sheet_csv(), "1,,,,\r\n")
+        program.key("alt+F4")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertIsNone(self.dir.read("now.csv"), "nothing changed, yet now.csv was written")
+
+
+class MemoFileTests(ProgramTest):
+    files = {
+        "DECO.csv": VOCABULARY,
+        "pelmora.ini": settings_text(),
+        "now.csv": utf16_text(TWO_ROWS),
+        # The past log's own line ends with a lone LF; it is written back with CR LF.
+        "old.csv": BOM + "0,古,い,行,\n".encode("utf-16-le"),
+    }
+
+    def test_past_log_moves_the_rows_above_the_cursor(self):
+        routes = {
+            "Edit menu": lambda program: program.key("alt+e", "q"),
+            "sheet context menu": lambda program: (
+                program.click(*program.layout().sheet_cell(2, 1), button=3),
+                program.choose_from_popup("q")),
+        }
+        for route, send in routes.items():
+            with self.subTest(route=route):
+                self.dir.stop_all()
+                self.dir.write("now.csv", utf16_text(TWO_ROWS))
+                self.dir.write("old.csv", self.files["old.csv"])
+                program = self.dir.launch()
+                # The memo is restored with the cursor on its empty last row 3.
+                self.assertEqual(program.sheet_csv(), "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,,,,\r\n")
+                send(program)
+                self.assertEqual(program.sheet_csv(), "3,,,,\r\n")
+                self.assertEqual(self.dir.read("old.csv"), utf16_text(["0,古,い,行,"] + TWO_ROWS))
+                program.key("alt+F4")
+                self.assertEqual(program.wait_exit(), 0)
+                # The command marked the memo changed; its one row has no field text.
+                self.assertEqual(self.dir.read("now.csv"), BOM)
+
+    def test_clear_asks_first_and_only_yes_clears(self):
+        cases = [
+            # route, answer key, sheet afterwards, now.csv after the close
+            ("Edit menu", "Escape", "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,,,,\r\n", utf16_text(TWO_ROWS)),
+            ("Edit menu", "Return", "1,,,,\r\n", BOM),
+            ("sheet context menu", "Escape", "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,,,,\r\n", utf16_text(TWO_ROWS)),
+            ("sheet context menu", "Return", "1,,,,\r\n", BOM),
+        ]
+        for route, answer, sheet, memo in cases:
+            with self.subTest(route=route, answer=answer):
+                self.dir.stop_all()
+                self.dir.write("now.csv", utf16_text(TWO_ROWS))
+                before = self.dir.snapshot()["now.csv"]
+                program = self.dir.launch()
+                if route == "Edit menu":
+                    program.key("alt+e", "a")
+                else:
+                    program.click(*program.layout().sheet_cell(1, 2), button=3)
+                    program.choose_from_popup("c")
+                box = program.wait_popup()
+                self.assertEqual(window_name(box), "確認")
+                program.key(answer)
+                program.wait_popup_closed(box)
+                self.assertEqual(program.sheet_csv(), sheet)
+                program.key("alt+F4")
+                self.assertEqual(program.wait_exit(), 0)
+                if answer == "Escape":
+                    # No changes nothing, not even the change mark: now.csv is not written.
+                    self.assertEqual(self.dir.snapshot()["now.csv"], before)
+                self.assertEqual(self.dir.read("now.csv"), memo)
+
+
+if __name__ == "__main__":
+    unittest.main()
