@@ -1,1 +1,83 @@
-// placeholder: being written
+// The window layout and the highlight words from the settings file, and the layout written
+// back at every close.
+
+#include "SettingsFile.h"
+#include "TfrmMain.h"
+
+#include <QWindow>
+
+namespace {
+
+TWindowState WindowStateOf(const QWidget& window)
+{
+    const Qt::WindowStates states = window.windowState();
+    if (states & Qt::WindowMinimized)
+        return TWindowState::Minimized;
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return TWindowState::Maximized;
+    return TWindowState::Normal;
+}
+
+} // namespace
+
+std::string TfrmMain::SettingsPath() const
+{
+    return SettingsPathFor(m_sExePath);
+}
+
+void TfrmMain::LoadFormSettings(const std::u16string& sectionName)
+{
+    const TSettingsFile ini = TSettingsFile::Load(SettingsPath());
+    const TFormLayout layout = ReadFormLayout(ini, sectionName);
+    // In this order, each as read, compared with nothing. A window's position is that of its
+    // frame.
+    move(pos().x(), layout.Top);
+    move(layout.Left, pos().y());
+    SetOuterHeight(layout.Height);
+    SetOuterWidth(layout.Width);
+    SetPaneWidthLeft(layout.PnlLeftW);
+    SetPaneHeightSelect(layout.PnlSelectB);
+
+    const std::vector<std::u16string> words = ReadHighlightWords(ini);
+    m_slistRare.insert(m_slistRare.end(), words.begin(), words.end());
+}
+
+void TfrmMain::SaveFormSettings(const std::u16string& sectionName)
+{
+    if (windowHandle() == nullptr)
+        return;
+    const QRect frame = frameGeometry();
+    TFormLayout layout;
+    layout.Top = frame.top();
+    layout.Left = frame.left();
+    layout.Height = frame.height();
+    layout.Width = frame.width();
+    layout.PnlLeftW = PaneWidthLeft();
+    layout.PnlSelectB = PaneHeightSelect();
+    // Swallows every failure: the close goes on.
+    ::SaveFormSettings(SettingsPath(), sectionName, WindowStateOf(*this), layout);
+}
+
+void TfrmMain::SetOuterHeight(int height)
+{
+    m_outerSizeWanted.setHeight(height);
+    m_bOuterSizePending = true;
+    ApplyOuterSize();
+}
+
+void TfrmMain::SetOuterWidth(int width)
+{
+    m_outerSizeWanted.setWidth(width);
+    m_bOuterSizePending = true;
+    ApplyOuterSize();
+}
+
+void TfrmMain::ApplyOuterSize()
+{
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize client = m_outerSizeWanted - frameExtra;
+    if (size() != client)
+        resize(client);
+    if (!frameExtra.isNull())
+        m_bOuterSizePending = false;
+}

@@ -1,1 +1,317 @@
-// placeholder: being written
+#include "SheetView.h"
+
+#include "SheetModel.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// The last pixel column and row of a header section are the line between sections; like the
+// grid lines between ordinary cells, they are not part of the cell.
+QRect FixedCellRect(const QRect& section)
+{
+    return section.adjusted(0, 0, -1, -1);
+}
+
+QPalette::ColorGroup ColorGroupOf(QStyle::State state)
+{
+    if (!(state & QStyle::State_Enabled))
+        return QPalette::Disabled;
+    return (state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+}
+
+// The sheet's fixed row (horizontal) and fixed column (vertical): sections of one fixed size,
+// neither clickable nor movable, each painted and then handed to the cell-paint handler.
+class TSheetHeader final : public QHeaderView {
+public:
+    TSheetHeader(Qt::Orientation orientation, TSheetView* view)
+        : QHeaderView(orientation, view)
+        , m_pView(view)
+    {
+        setSectionsClickable(false);
+        setSectionsMovable(false);
+        setHighlightSections(false);
+        setMinimumSectionSize(0);
+        setDefaultSectionSize(orientation == Qt::Horizontal ? TSheetView::kColWidth : TSheetView::kRowHeight);
+        setSectionResizeMode(QHeaderView::Fixed);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    // The fixed row is one row high and the fixed column one column wide, whatever the font.
+    QSize sizeHint() const override
+    {
+        QSize size = QHeaderView::sizeHint();
+        if (orientation() == Qt::Horizontal)
+            size.setHeight(TSheetView::kRowHeight);
+        else
+            size.setWidth(TSheetView::kColWidth);
+        return size;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        // The style's header drawing may leave the painter clipped to nothing.
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        const bool horizontal = orientation() == Qt::Horizontal;
+        painter->save();
+        painter->setClipRect(rect);
+        painter->setFont(font());
+        painter->setPen(palette().color(QPalette::ButtonText));
+        m_pView->DrawCell(*painter, horizontal ? logicalIndex + 1 : 0, horizontal ? 0 : logicalIndex + 1,
+            FixedCellRect(rect));
+        painter->restore();
+    }
+
+private:
+    TSheetView* m_pView;
+};
+
+// Paints ordinary cells as the grid's own look wants them: a cell of the selection gets the
+// selection colours unless it is the current cell of the focused grid, which keeps the normal
+// colours and gets a dotted focus rectangle, drawn after the cell-paint handler.
+class TSheetDelegate final : public QStyledItemDelegate {
+public:
+    explicit TSheetDelegate(TSheetView* view)
+        : QStyledItemDelegate(view)
+        , m_pView(view)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        const bool focusedCurrent = (opt.state & QStyle::State_HasFocus) != 0;
+        if (focusedCurrent)
+            opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(painter, opt, index);
+
+        const QColor textColour = opt.palette.color(ColorGroupOf(opt.state),
+            (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(textColour);
+        m_pView->DrawCell(*painter, index.column() + 1, index.row() + 1, opt.rect);
+        painter->restore();
+
+        if (focusedCurrent) {
+            painter->save();
+            painter->setPen(QPen(textColour, 1, Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(opt.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+
+private:
+    TSheetView* m_pView;
+};
+
+// Sets a flag for the lifetime of the guard.
+class TFlagGuard final {
+public:
+    explicit TFlagGuard(bool& flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~TFlagGuard() { m_flag = false; }
+    TFlagGuard(const TFlagGuard&) = delete;
+    TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+TSheetView::TSheetView(QWidget* parent)
+    : QTableView(parent)
+{
+    setHorizontalHeader(new TSheetHeader(Qt::Horizontal, this));
+    setVerticalHeader(new TSheetHeader(Qt::Vertical, this));
+    setItemDelegate(new TSheetDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(false);
+    setDragEnabled(false);
+    setShowGrid(true);
+    setGridStyle(Qt::SolidLine);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The corner is a fixed cell like the others: it selects nothing when clicked.
+    setCornerButtonEnabled(false);
+    m_pCorner = findChild<QAbstractButton*>();
+    for (QWidget* fixed : {horizontalHeader()->viewport(), verticalHeader()->viewport(), static_cast<QWidget*>(m_pCorner)}) {
+        if (fixed)
+            fixed->installEventFilter(this);
+    }
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!m_bSyncing)
+            ReportTopRow();
+    });
+}
+
+void TSheetView::SetSheetModel(TSheetModel* model)
+{
+    m_pModel = model;
+    setModel(model);
+    connect(model, &TSheetModel::SheetCursorMoved, this, &TSheetView::ShowCursor);
+    connect(model, &TSheetModel::SheetTopRowChanged, this, &TSheetView::ShowTopRow);
+    connect(model, &TSheetModel::CornerChanged, this, [this] {
+        if (m_pCorner)
+            m_pCorner->update();
+    });
+    const TMemoSheet& sheet = model->Sheet();
+    ShowCursor(model->IndexOfCell(sheet.Col(), sheet.Row()));
+}
+
+void TSheetView::DrawCell(QPainter& canvas, int col, int row, const QRect& rect) const
+{
+    if (m_drawCell)
+        m_drawCell(canvas, col, row, rect);
+}
+
+void TSheetView::keyboardSearch(const QString& /*search*/)
+{
+}
+
+bool TSheetView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pCorner && event->type() == QEvent::Paint) {
+        PaintCorner(m_pCorner);
+        return true;
+    }
+    // The fixed cells belong to the grid: a right-click on them focuses it and opens its menu.
+    if (watched == m_pCorner || watched == horizontalHeader()->viewport() || watched == verticalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            OpenContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TSheetView::mousePressEvent(QMouseEvent* event)
+{
+    // The right button leaves the current cell and the selection where they are.
+    if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TSheetView::contextMenuEvent(QContextMenuEvent* event)
+{
+    OpenContextMenu(event->globalPos());
+    event->accept();
+}
+
+void TSheetView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (m_pModel)
+        m_pModel->SetViewCapacity(viewport()->height() / kRowHeight);
+}
+
+void TSheetView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    // Scrolls asked for before the grid was on screen take effect now, as far as they can.
+    if (m_pModel) {
+        m_pModel->SetViewCapacity(viewport()->height() / kRowHeight);
+        ShowTopRow(m_pModel->Sheet().TopRow());
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+        ReportTopRow();
+    }
+}
+
+void TSheetView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!m_bSyncing && m_pModel)
+        m_pModel->SetCursorFromView(current);
+}
+
+void TSheetView::ShowCursor(const QModelIndex& current)
+{
+    if (!current.isValid() || !selectionModel())
+        return;
+    {
+        TFlagGuard guard(m_bSyncing);
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+        if (!isVisible())
+            return;
+        updateGeometries();
+        scrollTo(current);
+    }
+    ReportTopRow();
+}
+
+void TSheetView::ShowTopRow(int topRow)
+{
+    // Until the grid is on screen the sheet keeps the value; showEvent applies it.
+    if (!isVisible())
+        return;
+    {
+        TFlagGuard guard(m_bSyncing);
+        updateGeometries();
+        verticalScrollBar()->setValue(topRow - 1);
+    }
+    ReportTopRow();
+}
+
+void TSheetView::ReportTopRow()
+{
+    if (m_pModel && isVisible())
+        m_pModel->SetTopRowFromView(verticalScrollBar()->value() + 1);
+}
+
+void TSheetView::OpenContextMenu(const QPoint& globalPos)
+{
+    if (m_pContextMenu)
+        m_pContextMenu->popup(globalPos);
+}
+
+void TSheetView::PaintCorner(QWidget* corner)
+{
+    QStyleOptionHeader opt;
+    opt.initFrom(corner);
+    opt.state = QStyle::State_None;
+    if (corner->isEnabled())
+        opt.state |= QStyle::State_Enabled;
+    if (corner->isActiveWindow())
+        opt.state |= QStyle::State_Active;
+    opt.rect = corner->rect();
+    opt.position = QStyleOptionHeader::OnlyOneSection;
+    QPainter painter(corner);
+    painter.save();
+    corner->style()->drawControl(QStyle::CE_Header, &opt, &painter, corner);
+    painter.restore();
+    painter.setFont(horizontalHeader()->font());
+    painter.setPen(horizontalHeader()->palette().color(QPalette::ButtonText));
+    DrawCell(painter, 0, 0, FixedCellRect(corner->rect()));
+}

@@ -1,1 +1,240 @@
-// placeholder: being written
+// The window's life (creation, close query, Exit) and the sheet's commands: the cursor
+// commands, placing a word, the memo files, clearing, the past log, the clipboard copies and the
+// highlight painting of the sheet's cells.
+
+#include "TfrmMain.h"
+
+#include "ClipboardText.h"
+#include "ErrorBox.h"
+#include "Exceptions.h"
+#include "MemoFiles.h"
+#include "MenuActionItem.h"
+#include "SheetView.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
+
+#include <algorithm>
+
+namespace {
+
+// The client area of the form before the settings give the window its size.
+constexpr int kFormClientWidth = 527;
+constexpr int kFormClientHeight = 490;
+
+const QColor kHighlightColour(255, 255, 0);
+
+// The directory of path, with a trailing "/".
+std::string DirectoryOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(const std::string& executablePath, QWidget* parent)
+    : QMainWindow(parent)
+    , m_sExePath(executablePath)
+{
+    BuildControls();
+    BuildMenus();
+    ConnectPalette();
+    InstallKeyDispatch();
+    resize(kFormClientWidth, kFormClientHeight + mnuMain->sizeHint().height());
+    m_outerSizeWanted = size();
+
+#if QT_CONFIG(sessionmanager)
+    // Log-off and shut-down ask the window as a close would; the answer is always yes.
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& /*manager*/) {
+            RunGuarded(this, [this] { FormCloseQuery(); });
+        });
+    }
+#endif
+
+    // A failing step ends the creation handler there; the window still opens.
+    RunGuarded(this, [this] { FormCreate(); });
+}
+
+TfrmMain::~TfrmMain()
+{
+    // The controls show members of this class (the sheet, the palette, the highlight words) and
+    // still ask for them while Qt hides and destroys the window; they go first, while all is there.
+    delete Splitter1;
+    m_sheet.SetListener(nullptr);
+}
+
+void TfrmMain::FormCreate()
+{
+    m_bIsChange = false;
+    m_slistRare.clear();
+    m_sAppDir = DirectoryOf(m_sExePath);
+    m_recDeco.Clear();
+    LoadWordList(m_sAppDir + "DECO.csv", m_recDeco);
+    LoadFormSettings(u"Form");
+    BuildKanaIndex();
+
+    // The sheet's header row, the first row's number and the cursor.
+    m_sheet.SetCell(1, 0, u"1");
+    m_sheet.SetCell(2, 0, u"2");
+    m_sheet.SetCell(3, 0, u"3");
+    m_sheet.SetCell(0, 1, u"1");
+    m_sheet.SetCol(1);
+    m_sheet.SetRow(1);
+
+    LoadMemo(m_sAppDir + "now.csv");
+    LoadShortCuts();
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    SaveFormSettings(u"Form");
+    if (m_bIsChange)
+        SaveMemo(m_sAppDir + "now.csv");
+    return true;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    bool canClose = false;
+    RunGuarded(this, [this, &canClose] { canClose = FormCloseQuery(); });
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfrmMain::mnuExitClick()
+{
+    // The close runs after this handler and whatever is already queued, as an ordinary close.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::mnuCslNextClick()
+{
+    m_sheet.CursorNext();
+}
+
+void TfrmMain::mnuCslBeforeClick()
+{
+    m_sheet.CursorBefore();
+}
+
+void TfrmMain::mnuCslUpClick()
+{
+    m_sheet.CursorUp();
+}
+
+void TfrmMain::mnuCslDownClick()
+{
+    m_sheet.CursorDown();
+}
+
+void TfrmMain::PlaceWord(const std::u16string& word)
+{
+    m_bIsChange = true;
+    m_sheet.PlaceWord(word);
+}
+
+void TfrmMain::LoadMemo(const std::string& fileName)
+{
+    ::LoadMemo(m_sheet, fileName);
+}
+
+void TfrmMain::SaveMemo(const std::string& fileName)
+{
+    ::SaveMemo(m_sheet, fileName);
+}
+
+void TfrmMain::mnuAllClearClick()
+{
+    mnuInputClearClick();
+}
+
+void TfrmMain::mnuOldClick()
+{
+    mnuInputOldClick();
+}
+
+void TfrmMain::mnuInputClearClick()
+{
+    if (!AskYesNo(this, QStringLiteral("クリアします。よろしいですか？")))
+        return;
+    ClearSheet(m_sheet);
+    m_bIsChange = true;
+}
+
+void TfrmMain::mnuInputOldClick()
+{
+    // Set before the file work: a failing past log still leaves the flag set.
+    m_bIsChange = true;
+    SendRowsToPastLog(m_sheet, m_sAppDir + "old.csv");
+}
+
+void TfrmMain::mnuClipCsvClick()
+{
+    CopySheetToClipboard(u',');
+}
+
+void TfrmMain::mnuClipTsvClick()
+{
+    CopySheetToClipboard(u'\t');
+}
+
+void TfrmMain::CopySheetToClipboard(char16_t separator)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr)
+        throw EClipboardError(u"(no clipboard)");
+    const QString text = QString::fromStdU16String(SheetToClipboardText(m_sheet, separator));
+    // Replaces every format the clipboard held.
+    clipboard->setText(text, QClipboard::Clipboard);
+    // Qt reports no failure of its own; a clipboard that did not take the text (another program
+    // kept it) gives back something else.
+    if (clipboard->text(QClipboard::Clipboard) != text)
+        throw EClipboardError(u"(the clipboard did not take the text)");
+}
+
+void TfrmMain::sgInputDrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect)
+{
+    const std::u16string& text = m_sheet.Cell(ACol, ARow);
+    if (std::find(m_slistRare.begin(), m_slistRare.end(), text) == m_slistRare.end())
+        return;
+    canvas.save();
+    canvas.setBrush(kHighlightColour);
+    canvas.fillRect(Rect, canvas.brush());
+    // On the yellow, in the font and text colour the grid chose for this cell.
+    canvas.setClipRect(Rect, Qt::IntersectClip);
+    const QRect textRect(Rect.left() + 2, Rect.top() + 5, std::max(0, Rect.width() - 2), std::max(0, Rect.height() - 5));
+    canvas.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdU16String(text));
+    canvas.restore();
+}
+
+bool TfrmMain::event(QEvent* event)
+{
+    const bool result = QMainWindow::event(event);
+    if (m_bOuterSizePending) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+            ApplyOuterSize();
+            break;
+        case QEvent::WindowActivate:
+            // By the time the window is first active any frame is in place.
+            ApplyOuterSize();
+            m_bOuterSizePending = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}

@@ -16,6 +16,7 @@
 #include "WordFilter.h"
 
 #include <QMainWindow>
+#include <QSize>
 
 #include <memory>
 #include <string>
@@ -26,7 +27,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QPainter;
 class QPushButton;
+class QRect;
 class QSplitter;
 class QWidget;
 class TSheetModel;
@@ -163,4 +166,32 @@ private:
     TSheetModel* m_pSheetModel = nullptr;
     TPaletteModel* m_pPaletteModel = nullptr;
     std::unique_ptr<TMenuActionItem> m_pMenuRoot;
+
+    // --- Sheet painting, window geometry and close paths (TfrmMain.cpp, MainWindowLayout.cpp,
+    // MainWindowSettings.cpp) ---
+protected:
+    // Applies the outer size the settings asked for once the window frame is known.
+    bool event(QEvent* event) override;
+
+private:
+    // Cell-paint handler of sgInput: runs after the grid has painted cell (ACol, ARow), fixed
+    // cells included, into Rect, with the painter's font and pen as the grid chose them.
+    void sgInputDrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect);
+
+    // The width of pnlLeft and the height of pnlSelect, as the splitters give them. Set before
+    // the window is on screen, they are kept for its first layout and applied unchanged.
+    int PaneWidthLeft() const;
+    int PaneHeightSelect() const;
+    void SetPaneWidthLeft(int width);
+    void SetPaneHeightSelect(int height);
+
+    // The window's outer size (frame, caption and menu bar included). The frame is only known
+    // once the window is on screen: until then the client area takes the whole size, and it is
+    // corrected once when the frame becomes known.
+    void SetOuterHeight(int height);
+    void SetOuterWidth(int width);
+    void ApplyOuterSize();
+    QSize m_outerSizeWanted;
+    bool m_bOuterSizePending = false;
+    // --- end of sheet painting, window geometry and close paths ---
 };

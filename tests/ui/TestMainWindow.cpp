@@ -1,1 +1,917 @@
-// placeholder: being written
+// The main window on the offscreen platform: its control tree and menus, the start-up and close
+// sequences, the sheet grid and its cursor, the memo commands, the clipboard copies, highlight
+// painting and the window layout kept in the settings file.
+
+#include "ErrorBox.h"
+#include "PaletteView.h"
+#include "SheetView.h"
+#include "TfrmMain.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray Utf16File(const QStringList& lines)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QString& line : lines) {
+        const QString withBreak = line + QStringLiteral("\r\n");
+        bytes.append(reinterpret_cast<const char*>(withBreak.utf16()), withBreak.size() * 2);
+    }
+    return bytes;
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString Text(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+bool IsYellow(QRgb pixel)
+{
+    return qRed(pixel) == 255 && qGreen(pixel) == 255 && qBlue(pixel) == 0;
+}
+
+// Four memo lines numbered 1 to 4: the sheet then has rows 1-4, an empty row 5 numbered "5"
+// holding the cursor, and a row count of 6.
+const QStringList kFourRows = {
+    QStringLiteral("1,A,B,C,"),
+    QStringLiteral("2,D,E,F,"),
+    QStringLiteral("3,G,H,I,"),
+    QStringLiteral("4,J,K,L,"),
+};
+
+} // namespace
+
+class TestMainWindow final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlTreeHasEveryComponent();
+    void menusHaveTheirCaptionsInOrder();
+    void startShowsTheInitialSheetAndFocusesTheFilter();
+    void cursorCommandsMoveThroughTheSheet();
+    void userMovesOnlyMoveTheCursor();
+    void rightClickOpensTheMenuWithoutMovingTheCursor();
+    void failingStartStepSkipsTheLaterSteps_data();
+    void failingStartStepSkipsTheLaterSteps();
+    void memoIsReadAtStartAndShownScrolled();
+    void clearAsksFirst_data();
+    void clearAsksFirst();
+    void pastLogMovesRowsAboveTheCursor_data();
+    void pastLogMovesRowsAboveTheCursor();
+    void pastLogFailureKeepsTheSheet();
+    void clipboardCopies_data();
+    void clipboardCopies();
+    void closeWritesTheMemoOnlyWhenChanged();
+    void closeWithFailingMemoWriteStaysOpen();
+    void exitClosesAfterItsHandler();
+    void highlightPaintsMatchingCellsYellow();
+    void highlightTextTakesTheColourTheGridChose();
+    void emptyHighlightWordMarksEveryEmptyCell();
+    void layoutIsReadAndWrittenBackExactly();
+    void maximisedCloseKeepsTheNormalLayout();
+    void neverShownWindowWritesNoSettings();
+    void splittersCollapseAndKeepTheNeighbour();
+
+private:
+    QString PathOf(const QString& name) const { return m_dir->filePath(name); }
+    void Write(const QString& name, const QStringList& lines) const;
+    TfrmMain& Open();
+    TfrmMain& OpenShown();
+    QAction& Action(const char* name) const;
+    static void RightClick(QWidget* widget, const QPoint& pos);
+    void Trigger(const char* name) const;
+    TSheetView& Sheet() const;
+    QImage GrabSheet() const;
+    // The rectangle of sheet cell (col, row) in the sheet view's own coordinates, inside its grid
+    // lines; fixed cells included.
+    QRect CellRect(int col, int row) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    QStringList m_errors;
+    QStringList m_questions;
+    bool m_answer = true;
+};
+
+void TestMainWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_errors.clear();
+    m_questions.clear();
+    m_answer = true;
+    SetErrorBoxHook([this](const QString& text) { m_errors << text; });
+    SetConfirmationHook([this](const QString& text) {
+        m_questions << text;
+        return m_answer;
+    });
+}
+
+void TestMainWindow::cleanup()
+{
+    m_tester.reset();
+    m_window.reset();
+    SetErrorBoxHook({});
+    SetConfirmationHook({});
+    m_dir.reset();
+}
+
+void TestMainWindow::Write(const QString& name, const QStringList& lines) const
+{
+    QFile file(PathOf(name));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray bytes = Utf16File(lines);
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+TfrmMain& TestMainWindow::Open()
+{
+    m_window = std::make_unique<TfrmMain>(PathOf(QStringLiteral("pelmora")).toStdString());
+    m_tester = std::make_unique<QAbstractItemModelTester>(Sheet().model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    return *m_window;
+}
+
+TfrmMain& TestMainWindow::OpenShown()
+{
+    TfrmMain& window = Open();
+    window.show();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("window not active");
+    return window;
+}
+
+QAction& TestMainWindow::Action(const char* name) const
+{
+    auto* action = m_window->findChild<QAction*>(QString::fromLatin1(name));
+    if (action == nullptr)
+        qFatal("no action %s", name);
+    return *action;
+}
+
+void TestMainWindow::Trigger(const char* name) const
+{
+    QAction& action = Action(name);
+    QVERIFY(action.isEnabled());
+    action.trigger();
+}
+
+TSheetView& TestMainWindow::Sheet() const
+{
+    auto* view = m_window->findChild<TSheetView*>(QStringLiteral("sgInput"));
+    if (view == nullptr)
+        qFatal("no sgInput");
+    return *view;
+}
+
+QImage TestMainWindow::GrabSheet() const
+{
+    return Sheet().grab().toImage();
+}
+
+QRect TestMainWindow::CellRect(int col, int row) const
+{
+    TSheetView& view = Sheet();
+    QHeaderView* top = view.horizontalHeader();
+    QHeaderView* side = view.verticalHeader();
+    const int x = col == 0 ? side->x() : top->x() + top->sectionViewportPosition(col - 1);
+    const int y = row == 0 ? top->y() : side->y() + side->sectionViewportPosition(row - 1);
+    return QRect(x, y, TSheetView::kColWidth - 1, TSheetView::kRowHeight - 1);
+}
+
+void TestMainWindow::controlTreeHasEveryComponent()
+{
+    TfrmMain& window = Open();
+    QCOMPARE(window.windowTitle(), QStringLiteral("ペルモラ"));
+    QCOMPARE(window.font().pixelSize(), 11);
+
+    auto* pnlLeft = window.findChild<QFrame*>(QStringLiteral("pnlLeft"));
+    auto* pnlSelect = window.findChild<QFrame*>(QStringLiteral("pnlSelect"));
+    auto* pnlData = window.findChild<QFrame*>(QStringLiteral("pnlData"));
+    auto* splitter1 = window.findChild<QSplitter*>(QStringLiteral("Splitter1"));
+    auto* splitter2 = window.findChild<QSplitter*>(QStringLiteral("Splitter2"));
+    auto* sgData = window.findChild<TPaletteView*>(QStringLiteral("sgData"));
+    auto* edtFilter = window.findChild<QLineEdit*>(QStringLiteral("edtFilter"));
+    auto* label1 = window.findChild<QLabel*>(QStringLiteral("Label1"));
+    for (QObject* component : std::initializer_list<QObject*>{pnlLeft, pnlSelect, pnlData, splitter1, splitter2, sgData, edtFilter, label1})
+        QVERIFY(component != nullptr);
+
+    // The tree: pnlLeft | Splitter1 | sgInput; inside pnlLeft pnlSelect / Splitter2 / pnlData.
+    QCOMPARE(splitter1->orientation(), Qt::Horizontal);
+    QCOMPARE(splitter1->widget(0), pnlLeft);
+    QCOMPARE(splitter1->widget(1), &Sheet());
+    QCOMPARE(splitter1->handleWidth(), 12);
+    QCOMPARE(splitter2->orientation(), Qt::Vertical);
+    QVERIFY(pnlLeft->isAncestorOf(splitter2));
+    QCOMPARE(splitter2->widget(0), pnlSelect);
+    QCOMPARE(splitter2->widget(1), pnlData);
+    QCOMPARE(splitter2->handleWidth(), 8);
+    QVERIFY(!splitter1->opaqueResize());
+    QCOMPARE(sgData->parentWidget(), pnlData);
+    QCOMPARE(label1->parentWidget(), pnlSelect);
+    QCOMPARE(label1->text(), QStringLiteral("フィルタ"));
+    QCOMPARE(label1->geometry(), QRect(4, 3, 33, 13));
+    QCOMPARE(edtFilter->parentWidget(), pnlSelect);
+    QCOMPARE(edtFilter->geometry(), QRect(41, 0, 121, 21));
+    QVERIFY(edtFilter->text().isEmpty());
+    for (QFrame* panel : {pnlLeft, pnlSelect, pnlData}) {
+        QCOMPARE(panel->frameShadow(), QFrame::Raised);
+        QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+    }
+
+    auto* mnuInput = window.findChild<QMenu*>(QStringLiteral("mnuInput"));
+    auto* mnuFilter = window.findChild<QMenu*>(QStringLiteral("mnuFilter"));
+    QVERIFY(mnuInput != nullptr);
+    QVERIFY(mnuFilter != nullptr);
+    QVERIFY(mnuFilter->actions().isEmpty());
+    QVERIFY(window.findChild<QMenuBar*>(QStringLiteral("mnuMain")) == window.menuBar());
+
+    // The sheet grid: no editing, a contiguous range of cells, no Tab between cells, fixed
+    // 64 x 24 cells, the fixed row and column as headers of the same sizes.
+    TSheetView& sheet = Sheet();
+    QCOMPARE(sheet.editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(sheet.selectionMode(), QAbstractItemView::ContiguousSelection);
+    QCOMPARE(sheet.selectionBehavior(), QAbstractItemView::SelectItems);
+    QVERIFY(!sheet.tabKeyNavigation());
+    QVERIFY(sheet.showGrid());
+    QCOMPARE(sheet.model()->columnCount(), 3);
+    QCOMPARE(sheet.horizontalHeader()->sectionSize(0), 64);
+    QCOMPARE(sheet.verticalHeader()->sectionSize(0), 24);
+    QCOMPARE(sheet.horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(sheet.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QVERIFY(!sheet.horizontalHeader()->sectionsClickable());
+
+    // Tab order: the filter box, the kana buttons as created, the palette, the sheet.
+    QList<QWidget*> chain;
+    for (QWidget* w = edtFilter; chain.size() < 80; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w;
+    }
+    QCOMPARE(chain.at(0), edtFilter);
+    for (int i = 0; i < 70; ++i)
+        QCOMPARE(chain.at(1 + i)->objectName(), QStringLiteral("btnKana%1").arg(i, 2, 10, QLatin1Char('0')));
+    QCOMPARE(chain.at(71), sgData);
+    QCOMPARE(chain.at(72), &sheet);
+}
+
+void TestMainWindow::menusHaveTheirCaptionsInOrder()
+{
+    TfrmMain& window = Open();
+    const auto captions = [](const QList<QAction*>& actions) {
+        QStringList list;
+        for (const QAction* action : actions) {
+            if (action->isSeparator())
+                list << QStringLiteral("(separator)");
+            else
+                list << action->objectName() + QLatin1Char('=') + action->text();
+        }
+        return list;
+    };
+    const QList<QAction*> bar = window.menuBar()->actions();
+    QCOMPARE(captions(bar), (QStringList{QStringLiteral("mnuFile=ファイル(&F)"), QStringLiteral("mnuEdit=編集(&E)")}));
+    QCOMPARE(captions(bar.at(0)->menu()->actions()), QStringList{QStringLiteral("mnuExit=終了(&X)")});
+    QCOMPARE(captions(bar.at(1)->menu()->actions()), (QStringList{
+        QStringLiteral("mnuAllClear=すべてクリア(&A)"),
+        QStringLiteral("mnuOld=カーソルより上を過去ログ送り(&Q)"),
+        QStringLiteral("mnuClipCsv=クリップボードにCSVコピー(&C)"),
+        QStringLiteral("mnuClipTsv=クリップボードにTSVコピー(&T)"),
+        QStringLiteral("mnuCslNext=次の入力欄にカーソル移動(&N)"),
+        QStringLiteral("mnuCslBefore=前の入力欄にカーソル移動(&B)"),
+        QStringLiteral("mnuCslUp=カーソル移動上(&U)"),
+        QStringLiteral("mnuCslDown=カーソル移動下(&D)"),
+    }));
+    auto* mnuInput = window.findChild<QMenu*>(QStringLiteral("mnuInput"));
+    QCOMPARE(captions(mnuInput->actions()), (QStringList{
+        QStringLiteral("mnuInputClear=すべてクリア(&C)..."),
+        QStringLiteral("mnuInputOld=カーソルより上を過去ログ送り(&Q)"),
+    }));
+    // No item has a shortcut of Qt's own: the settings bind them through the window's dispatch.
+    for (const QAction* action : window.findChildren<QAction*>())
+        QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->objectName()));
+}
+
+void TestMainWindow::startShowsTheInitialSheetAndFocusesTheFilter()
+{
+    TfrmMain& window = OpenShown();
+    TSheetView& view = Sheet();
+    QAbstractItemModel& model = *view.model();
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("1"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("2"));
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("3"));
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+    QCOMPARE(view.currentIndex(), model.index(0, 0));
+    QVERIFY(!window.IsChanged());
+    QVERIFY(m_errors.isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget(), window.findChild<QLineEdit*>(QStringLiteral("edtFilter")));
+    // The fixed row and column are one cell high and one cell wide.
+    QCOMPARE(view.horizontalHeader()->height(), 24);
+    QCOMPARE(view.verticalHeader()->width(), 64);
+}
+
+void TestMainWindow::cursorCommandsMoveThroughTheSheet()
+{
+    TfrmMain& window = Open();
+    const TMemoSheet& sheet = window.Sheet();
+    TSheetView& view = Sheet();
+    struct TStep {
+        const char* action;
+        int col, row, rowCount;
+        const char16_t* numberOfRow; // the cursor row's number cell afterwards
+    };
+    const TStep steps[] = {
+        {"mnuCslNext", 2, 1, 2, u"1"},
+        {"mnuCslNext", 3, 1, 2, u"1"},
+        {"mnuCslNext", 1, 2, 3, u"2"},   // from column 3 of the last row: a new, numbered row
+        {"mnuCslBefore", 3, 1, 3, u"1"}, // from column 1: column 3 of the row above
+        {"mnuCslBefore", 2, 1, 3, u"1"},
+        {"mnuCslUp", 2, 1, 3, u"1"},     // row 1 stays
+        {"mnuCslDown", 2, 2, 4, u"2"},   // onto the last row: the sheet grows below
+        {"mnuCslDown", 2, 3, 5, u"3"},
+        {"mnuCslUp", 2, 2, 5, u"2"},
+        {"mnuCslNext", 3, 2, 5, u"2"},
+        {"mnuCslNext", 1, 3, 5, u"3"},   // not the last row: no growth
+    };
+    for (const TStep& step : steps) {
+        Trigger(step.action);
+        const QByteArray where = QByteArray(step.action) + " -> " + QByteArray::number(step.col) + "," + QByteArray::number(step.row);
+        QVERIFY2(sheet.Col() == step.col && sheet.Row() == step.row, where.constData());
+        QCOMPARE(sheet.RowCount(), step.rowCount);
+        QCOMPARE(Text(sheet.Cell(0, step.row)), QString::fromStdU16String(step.numberOfRow));
+        // The grid shows the sheet's rows and its current cell is the cursor.
+        QCOMPARE(view.model()->rowCount(), step.rowCount - 1);
+        QCOMPARE(view.currentIndex(), view.model()->index(step.row - 1, step.col - 1));
+    }
+    QVERIFY(!window.IsChanged());
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestMainWindow::userMovesOnlyMoveTheCursor()
+{
+    Write(QStringLiteral("now.csv"), kFourRows);
+    TfrmMain& window = OpenShown();
+    const TMemoSheet& sheet = window.Sheet();
+    TSheetView& view = Sheet();
+    QCOMPARE(sheet.RowCount(), 6);
+    QCOMPARE(sheet.Row(), 5);
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(1, 2)).center());
+    QCOMPARE(sheet.Col(), 3);
+    QCOMPARE(sheet.Row(), 2);
+    QCOMPARE(&view, QApplication::focusWidget());
+
+    QTest::keyClick(&view, Qt::Key_Left);
+    QCOMPARE(sheet.Col(), 2);
+    // Arrow keys stop at the last row and never grow or number the sheet.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(sheet.Row(), 5);
+    QCOMPARE(sheet.RowCount(), 6);
+    QCOMPARE(Text(sheet.Cell(0, 5)), QStringLiteral("5"));
+    // The cursor never reaches the fixed column.
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Left);
+    QCOMPARE(sheet.Col(), 1);
+
+    // Typing neither writes into a cell nor jumps to one that starts with the typed letter.
+    QTest::keyClicks(&view, QStringLiteral("Ja"));
+    QCOMPARE(sheet.Col(), 1);
+    QCOMPARE(sheet.Row(), 5);
+    QVERIFY(sheet.Cell(1, 5).empty());
+
+    // Shift with the arrows marks a range; the cursor is its moving end.
+    QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(view.selectionModel()->selectedIndexes().size(), 2);
+    QCOMPARE(sheet.Row(), 4);
+    QVERIFY(!window.IsChanged());
+}
+
+void TestMainWindow::RightClick(QWidget* widget, const QPoint& pos)
+{
+    // As the platform does it: the press, then the context menu request, then the release.
+    QTest::mousePress(widget, Qt::RightButton, {}, pos);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &request);
+    QTest::mouseRelease(widget, Qt::RightButton, {}, pos);
+}
+
+void TestMainWindow::rightClickOpensTheMenuWithoutMovingTheCursor()
+{
+    Write(QStringLiteral("now.csv"), kFourRows);
+    TfrmMain& window = OpenShown();
+    const TMemoSheet& sheet = window.Sheet();
+    TSheetView& view = Sheet();
+    auto* mnuInput = window.findChild<QMenu*>(QStringLiteral("mnuInput"));
+    window.findChild<QLineEdit*>(QStringLiteral("edtFilter"))->setFocus();
+
+    RightClick(view.viewport(), view.visualRect(view.model()->index(1, 1)).center());
+    QTRY_VERIFY(mnuInput->isVisible());
+    QCOMPARE(sheet.Col(), 1);
+    QCOMPARE(sheet.Row(), 5);
+    QCOMPARE(view.currentIndex(), view.model()->index(4, 0));
+    QCOMPARE(view.selectionModel()->selectedIndexes(), QModelIndexList{view.model()->index(4, 0)});
+    QVERIFY(view.hasFocus());
+    mnuInput->hide();
+
+    // Its command acts on the cursor as it was: the four rows above it go to the past log.
+    Trigger("mnuInputOld");
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("old.csv"))), Utf16File(kFourRows));
+
+    // A right-click on a fixed cell opens the menu too.
+    RightClick(view.verticalHeader()->viewport(), QPoint(10, 10));
+    QTRY_VERIFY(mnuInput->isVisible());
+    mnuInput->hide();
+}
+
+void TestMainWindow::failingStartStepSkipsTheLaterSteps_data()
+{
+    QTest::addColumn<QString>("directoryName");
+    QTest::addColumn<QString>("errorStart");
+    QTest::addColumn<bool>("headerWritten");
+    QTest::addColumn<int>("kanaButtons");
+    // A file that exists but cannot be read (here a directory in its place).
+    QTest::newRow("word list") << "DECO.csv" << "ファイル %1 は開けません。 " << false << 0;
+    QTest::newRow("settings") << "pelmora.ini" << "ファイル %1 は開けません。 " << false << 0;
+    QTest::newRow("memo") << "now.csv" << "ファイル %1 は開けません。 " << true << 70;
+}
+
+void TestMainWindow::failingStartStepSkipsTheLaterSteps()
+{
+    QFETCH(QString, directoryName);
+    QFETCH(QString, errorStart);
+    QFETCH(bool, headerWritten);
+    QFETCH(int, kanaButtons);
+    QVERIFY(QDir(m_dir->path()).mkdir(directoryName));
+    Write(QStringLiteral("pelmora.ini.part"), {});
+    TfrmMain& window = OpenShown();
+
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.front().startsWith(errorStart.arg(PathOf(directoryName))), qPrintable(m_errors.front()));
+    // The window is built and usable with what the earlier steps set up.
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.findChildren<QPushButton*>().size(), kanaButtons);
+    QCOMPARE(window.Sheet().Cell(1, 0).empty(), !headerWritten);
+    QCOMPARE(window.Sheet().Cell(0, 1).empty(), !headerWritten);
+    Trigger("mnuCslNext");
+    QCOMPARE(window.Sheet().Col(), 2);
+}
+
+void TestMainWindow::memoIsReadAtStartAndShownScrolled()
+{
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines << QStringLiteral("%1,w%1,,x,").arg(i);
+    Write(QStringLiteral("now.csv"), lines);
+    TfrmMain& window = OpenShown();
+    const TMemoSheet& sheet = window.Sheet();
+    TSheetView& view = Sheet();
+    QCOMPARE(sheet.RowCount(), 42);
+    QCOMPARE(Text(sheet.Cell(0, 41)), QStringLiteral("41"));
+    QCOMPARE(view.model()->rowCount(), 41);
+    QCOMPARE(view.model()->index(39, 0).data().toString(), QStringLiteral("w40"));
+    QCOMPARE(view.currentIndex(), view.model()->index(40, 0));
+    // The last row is the bottom row of the view, and the sheet knows the view's top row.
+    const QRect cursorCell = view.visualRect(view.currentIndex());
+    QVERIFY(view.viewport()->rect().contains(cursorCell));
+    QVERIFY(cursorCell.bottom() + TSheetView::kRowHeight > view.viewport()->height());
+    QCOMPARE(sheet.TopRow(), view.verticalScrollBar()->value() + 1);
+    QVERIFY(sheet.TopRow() > 1);
+    QVERIFY(!window.IsChanged());
+
+    // Scrolling by the user moves the sheet's top row with it.
+    view.verticalScrollBar()->setValue(3);
+    QCOMPARE(sheet.TopRow(), 4);
+}
+
+void TestMainWindow::clearAsksFirst_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("edit menu, no") << QByteArray("mnuAllClear") << false;
+    QTest::newRow("edit menu, yes") << QByteArray("mnuAllClear") << true;
+    QTest::newRow("context menu, no") << QByteArray("mnuInputClear") << false;
+    QTest::newRow("context menu, yes") << QByteArray("mnuInputClear") << true;
+}
+
+void TestMainWindow::clearAsksFirst()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(bool, answer);
+    Write(QStringLiteral("now.csv"), kFourRows);
+    TfrmMain& window = OpenShown();
+    const TMemoSheet& sheet = window.Sheet();
+    m_answer = answer;
+    Trigger(action.constData());
+
+    QCOMPARE(m_questions, QStringList{QStringLiteral("クリアします。よろしいですか？")});
+    QCOMPARE(window.IsChanged(), answer);
+    if (answer) {
+        QCOMPARE(sheet.RowCount(), 2);
+        QCOMPARE(Text(sheet.Cell(0, 1)), QStringLiteral("1"));
+        QVERIFY(sheet.Cell(1, 1).empty());
+        QCOMPARE(Sheet().model()->rowCount(), 1);
+        QCOMPARE(Sheet().currentIndex(), Sheet().model()->index(0, 0));
+    } else {
+        QCOMPARE(sheet.RowCount(), 6);
+        QCOMPARE(Text(sheet.Cell(1, 1)), QStringLiteral("A"));
+        QCOMPARE(sheet.Row(), 5);
+    }
+    // Clearing touches no file; the close writes the memo only after a Yes.
+    QVERIFY(window.close());
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), answer ? Utf16File({}) : Utf16File(kFourRows));
+}
+
+void TestMainWindow::pastLogMovesRowsAboveTheCursor_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::newRow("edit menu") << QByteArray("mnuOld");
+    QTest::newRow("context menu") << QByteArray("mnuInputOld");
+}
+
+void TestMainWindow::pastLogMovesRowsAboveTheCursor()
+{
+    QFETCH(QByteArray, action);
+    Write(QStringLiteral("now.csv"), kFourRows);
+    Write(QStringLiteral("old.csv"), {QStringLiteral("0,old,,,")});
+    TfrmMain& window = OpenShown();
+    const TMemoSheet& sheet = window.Sheet();
+    TSheetView& view = Sheet();
+
+    // Cursor on row 3: rows 1 and 2 go, the rest move up and keep their numbers.
+    Trigger("mnuCslUp");
+    Trigger("mnuCslUp");
+    QCOMPARE(sheet.Row(), 3);
+    Trigger(action.constData());
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("old.csv"))),
+        Utf16File({QStringLiteral("0,old,,,"), kFourRows.at(0), kFourRows.at(1)}));
+    QCOMPARE(sheet.RowCount(), 4);
+    QCOMPARE(Text(sheet.Cell(0, 1)), QStringLiteral("3"));
+    QCOMPARE(Text(sheet.Cell(1, 2)), QStringLiteral("J"));
+    QCOMPARE(Text(sheet.Cell(0, 3)), QStringLiteral("5"));
+    QCOMPARE(sheet.Row(), 3);
+    QVERIFY(window.IsChanged());
+    QCOMPARE(view.model()->rowCount(), 3);
+    QCOMPARE(view.model()->index(0, 0).data().toString(), QStringLiteral("G"));
+    QCOMPARE(view.model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("5"));
+    QCOMPARE(view.currentIndex(), view.model()->index(2, 0));
+
+    // Cursor on the last row: everything above goes.
+    Trigger(action.constData());
+    QCOMPARE(sheet.RowCount(), 2);
+    QCOMPARE(Text(sheet.Cell(0, 1)), QStringLiteral("5"));
+    QCOMPARE(view.model()->rowCount(), 1);
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestMainWindow::pastLogFailureKeepsTheSheet()
+{
+    Write(QStringLiteral("now.csv"), kFourRows);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("old.csv")));
+    TfrmMain& window = OpenShown();
+    const TMemoSheet& sheet = window.Sheet();
+    Trigger("mnuOld");
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.front().startsWith(QStringLiteral("ファイル ")), qPrintable(m_errors.front()));
+    QVERIFY(m_errors.front().contains(PathOf(QStringLiteral("old.csv"))));
+    // The flag is set before the file work; no row left the sheet.
+    QVERIFY(window.IsChanged());
+    QCOMPARE(sheet.RowCount(), 6);
+    QCOMPARE(Text(sheet.Cell(1, 1)), QStringLiteral("A"));
+}
+
+void TestMainWindow::clipboardCopies_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QString>("expected");
+    // Every row from 1 on, the empty last row too; a row without a number starts with the
+    // separator; a tab inside a word is copied as it is.
+    QTest::newRow("csv") << QByteArray("mnuClipCsv") << QStringLiteral("1,A,B,C,\r\n,x\ty,,,\r\n,,,,\r\n");
+    QTest::newRow("tsv") << QByteArray("mnuClipTsv") << QStringLiteral("1\tA\tB\tC\t\r\n\tx\ty\t\t\t\r\n\t\t\t\t\r\n");
+}
+
+void TestMainWindow::clipboardCopies()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QString, expected);
+    Write(QStringLiteral("now.csv"), {QStringLiteral("1,A,B,C,"), QStringLiteral(",x\ty,,,")});
+    TfrmMain& window = OpenShown();
+    QCOMPARE(window.Sheet().RowCount(), 4);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    Trigger(action.constData());
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(!window.IsChanged());
+    QCOMPARE(window.Sheet().Row(), 3);
+}
+
+void TestMainWindow::closeWritesTheMemoOnlyWhenChanged()
+{
+    // Unchanged: only the settings file is written.
+    {
+        TfrmMain& window = OpenShown();
+        Trigger("mnuCslNext");
+        Trigger("mnuCslNext");
+        Trigger("mnuCslNext");
+        QVERIFY(window.close());
+        QVERIFY(!QFile::exists(PathOf(QStringLiteral("now.csv"))));
+        QVERIFY(QFile::exists(PathOf(QStringLiteral("pelmora.ini"))));
+    }
+    // Changed: the sheet's rows with field text.
+    Write(QStringLiteral("now.csv"), kFourRows);
+    TfrmMain& window = OpenShown();
+    m_answer = true;
+    Trigger("mnuCslUp");
+    Trigger("mnuOld");
+    QVERIFY(window.close());
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), Utf16File({kFourRows.at(3)}));
+}
+
+void TestMainWindow::closeWithFailingMemoWriteStaysOpen()
+{
+    // A directory where the memo file should be: it cannot be read at start nor replaced at close.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("now.csv")));
+    TfrmMain& window = OpenShown();
+    QCOMPARE(m_errors.size(), 1); // the unreadable memo at start
+    m_errors.clear();
+    Trigger("mnuAllClear");
+    QVERIFY(window.IsChanged());
+
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.front().startsWith(QStringLiteral("ファイル \"%1\" を作成できません。").arg(PathOf(QStringLiteral("now.csv")))),
+        qPrintable(m_errors.front()));
+    // The layout was written first all the same.
+    QVERIFY(QFile::exists(PathOf(QStringLiteral("pelmora.ini"))));
+
+    // Still usable; a later close tries again.
+    Trigger("mnuCslNext");
+    QCOMPARE(window.Sheet().Col(), 2);
+    QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("now.csv")));
+    QVERIFY(window.close());
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), Utf16File({}));
+    QCOMPARE(m_errors.size(), 1);
+}
+
+void TestMainWindow::exitClosesAfterItsHandler()
+{
+    TfrmMain& window = OpenShown();
+    m_answer = true;
+    Trigger("mnuAllClear");
+    Trigger("mnuExit");
+    // Queued: the window is still open when the handler has returned.
+    QVERIFY(window.isVisible());
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), Utf16File({}));
+}
+
+void TestMainWindow::highlightPaintsMatchingCellsYellow()
+{
+    Write(QStringLiteral("pelmora.ini"), {QStringLiteral("[Highlight]"), QStringLiteral("word=1,Apple,Apple")});
+    Write(QStringLiteral("now.csv"), {QStringLiteral("1,Apple,apple,Apple ,"), QStringLiteral("2,1,x,,")});
+    TfrmMain& window = OpenShown();
+    QCOMPARE(window.HighlightWords(), (std::vector<std::u16string>{u"1", u"Apple", u"Apple"}));
+    // Focus elsewhere so that no cell has the focus rectangle.
+    window.findChild<QLineEdit*>(QStringLiteral("edtFilter"))->setFocus();
+    const QImage image = GrabSheet();
+
+    struct TCase {
+        int col, row;
+        bool yellow;
+    };
+    const TCase cases[] = {
+        {1, 1, true},   // "Apple"
+        {2, 1, false},  // "apple": case counts
+        {3, 1, false},  // "Apple ": nothing is trimmed
+        {1, 2, true},   // "1" in a field
+        {2, 2, false},  // "x"
+        {1, 0, true},   // header "1"
+        {2, 0, false},  // header "2"
+        {0, 1, true},   // number cell "1"
+        {0, 2, false},  // number cell "2"
+        {0, 0, false},  // the corner: empty
+        {1, 3, false},  // the empty cursor row
+    };
+    for (const TCase& c : cases) {
+        const QRect cell = CellRect(c.col, c.row);
+        // Bottom-right corner of the cell, inside the grid lines: background, never text.
+        const QRgb pixel = image.pixel(cell.right() - 1, cell.bottom() - 1);
+        const QByteArray where = QByteArray::number(c.col) + "," + QByteArray::number(c.row);
+        QVERIFY2(IsYellow(pixel) == c.yellow, where.constData());
+    }
+    // The grid lines between cells keep their colour.
+    const QRect apple = CellRect(1, 1);
+    QVERIFY(!IsYellow(image.pixel(apple.right() + 1, apple.center().y())));
+    QVERIFY(!IsYellow(image.pixel(apple.center().x(), apple.bottom() + 1)));
+
+    // The text starts 2 pixels right of and 5 below the cell's corner: nothing but yellow above
+    // and left of that, and text pixels after it.
+    for (const QRect& cell : {apple, CellRect(1, 0)}) {
+        for (int y = cell.top(); y < cell.top() + 5; ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                QVERIFY(IsYellow(image.pixel(x, y)));
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x < cell.left() + 2; ++x)
+                QVERIFY(IsYellow(image.pixel(x, y)));
+        bool text = false;
+        for (int y = cell.top() + 5; y <= cell.bottom() && !text; ++y)
+            for (int x = cell.left() + 2; x <= cell.right() && !text; ++x)
+                text = !IsYellow(image.pixel(x, y));
+        QVERIFY(text);
+    }
+}
+
+void TestMainWindow::highlightTextTakesTheColourTheGridChose()
+{
+    Write(QStringLiteral("pelmora.ini"), {QStringLiteral("[Highlight]"), QStringLiteral("word=W")});
+    Write(QStringLiteral("now.csv"), {QStringLiteral("1,W,W,W,"), QStringLiteral("2,W,W,W,")});
+    OpenShown();
+    TSheetView& view = Sheet();
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    // The cursor on 1,1 and a range dragged to 2,2 (Shift+click): 1,1 is the focused current
+    // cell, 2,1 a selected cell, 3,1 outside the range.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 0)).center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, view.visualRect(view.model()->index(1, 1)).center());
+    QCOMPARE(view.selectionModel()->selectedIndexes().size(), 4);
+    // Shift+click moves the current cell to the clicked end; put it back without losing the range.
+    view.selectionModel()->setCurrentIndex(view.model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    const QImage image = GrabSheet();
+
+    const QPalette& palette = view.palette();
+    const QColor normalText = palette.color(QPalette::Active, QPalette::Text);
+    const QColor selectedText = palette.color(QPalette::Active, QPalette::HighlightedText);
+    QVERIFY(normalText != selectedText);
+    // The pixel of a glyph closest to a colour: antialiasing blends glyph edges with yellow.
+    const auto closest = [&image](const QRect& cell, const QColor& colour) {
+        int best = 1 << 30;
+        for (int y = cell.top() + 5; y <= cell.bottom(); ++y) {
+            for (int x = cell.left() + 2; x <= cell.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int d = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue());
+                best = std::min(best, d);
+            }
+        }
+        return best;
+    };
+    const QRect current = CellRect(1, 1);
+    const QRect selected = CellRect(2, 1);
+    const QRect outside = CellRect(3, 1);
+    for (const QRect& cell : {current, selected, outside})
+        QVERIFY(IsYellow(image.pixel(cell.right() - 1, cell.bottom() - 1)));
+    QVERIFY(closest(outside, normalText) < 60);
+    QVERIFY(closest(current, normalText) < 60);
+    QVERIFY(closest(selected, selectedText) < 60);
+    QVERIFY(closest(selected, normalText) > 200);
+}
+
+void TestMainWindow::emptyHighlightWordMarksEveryEmptyCell()
+{
+    Write(QStringLiteral("pelmora.ini"), {QStringLiteral("[Highlight]"), QStringLiteral("word=,X")});
+    Write(QStringLiteral("now.csv"), {QStringLiteral(",X,,y,")});
+    TfrmMain& window = OpenShown();
+    QCOMPARE(window.HighlightWords(), (std::vector<std::u16string>{u"", u"X"}));
+    window.findChild<QLineEdit*>(QStringLiteral("edtFilter"))->setFocus();
+    const QImage image = GrabSheet();
+    const auto yellowAt = [&](int col, int row) {
+        const QRect cell = CellRect(col, row);
+        return IsYellow(image.pixel(cell.right() - 1, cell.bottom() - 1));
+    };
+    QVERIFY(yellowAt(0, 0)); // the corner
+    QVERIFY(yellowAt(0, 1)); // an empty number cell
+    QVERIFY(yellowAt(1, 1)); // "X"
+    QVERIFY(yellowAt(2, 1)); // empty
+    QVERIFY(!yellowAt(3, 1)); // "y"
+    QVERIFY(!yellowAt(1, 0)); // header "1"
+}
+
+void TestMainWindow::layoutIsReadAndWrittenBackExactly()
+{
+    Write(QStringLiteral("pelmora.ini"), {
+        QStringLiteral("[FORM]"),
+        QStringLiteral("top=120"),
+        QStringLiteral("Left=64"),
+        QStringLiteral("Height=500"),
+        QStringLiteral("Width=700"),
+        QStringLiteral("pnlLeftW=180"),
+        QStringLiteral("pnlSelectB=150"),
+        QStringLiteral("[ShortCut]"),
+        QStringLiteral("mnuExit=Ctrl+Q"),
+    });
+    TfrmMain& window = OpenShown();
+    QCOMPARE(window.frameGeometry(), QRect(64, 120, 700, 500));
+    QCOMPARE(window.findChild<QWidget*>(QStringLiteral("pnlLeft"))->width(), 180);
+    QCOMPARE(window.findChild<QWidget*>(QStringLiteral("pnlSelect"))->height(), 150);
+    QVERIFY(window.close());
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("pelmora.ini"))), Utf16File({
+        QStringLiteral("[FORM]"),
+        QStringLiteral("Top=120"),
+        QStringLiteral("Left=64"),
+        QStringLiteral("Height=500"),
+        QStringLiteral("Width=700"),
+        QStringLiteral("pnlLeftW=180"),
+        QStringLiteral("pnlSelectB=150"),
+        QStringLiteral("WindowState=0"),
+        QString(),
+        QStringLiteral("[ShortCut]"),
+        QStringLiteral("mnuExit=Ctrl+Q"),
+        QString(),
+    }));
+}
+
+void TestMainWindow::maximisedCloseKeepsTheNormalLayout()
+{
+    const QStringList layout = {
+        QStringLiteral("[Form]"),
+        QStringLiteral("Top=10"),
+        QStringLiteral("Left=20"),
+        QStringLiteral("Height=400"),
+        QStringLiteral("Width=600"),
+        QStringLiteral("pnlLeftW=150"),
+        QStringLiteral("pnlSelectB=100"),
+    };
+    Write(QStringLiteral("pelmora.ini"), layout);
+    TfrmMain& window = OpenShown();
+    window.showMaximized();
+    QTRY_VERIFY(window.isMaximized());
+    QVERIFY(window.close());
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("pelmora.ini"))), Utf16File(layout + QStringList{QStringLiteral("WindowState=2"), QString()}));
+}
+
+void TestMainWindow::neverShownWindowWritesNoSettings()
+{
+    TfrmMain& window = Open();
+    QVERIFY(window.close());
+    QVERIFY(!QFile::exists(PathOf(QStringLiteral("pelmora.ini"))));
+}
+
+void TestMainWindow::splittersCollapseAndKeepTheNeighbour()
+{
+    Write(QStringLiteral("pelmora.ini"), {QStringLiteral("[Form]"), QStringLiteral("Width=600"), QStringLiteral("pnlLeftW=200")});
+    TfrmMain& window = OpenShown();
+    auto* splitter = window.findChild<QSplitter*>(QStringLiteral("Splitter1"));
+    QWidget* pnlLeft = window.findChild<QWidget*>(QStringLiteral("pnlLeft"));
+    QSplitterHandle* handle = splitter->handle(1);
+    QCOMPARE(pnlLeft->width(), 200);
+    QCOMPARE(handle->x(), 200);
+    const int extent = splitter->width() - splitter->handleWidth();
+
+    // Drags by dx from the handle's middle: {dx, width of pnlLeft after the release}.
+    const struct {
+        int dx;
+        int width;
+    } drags[] = {
+        {-100, 100},
+        {-69, 31},                // still above the minimum
+        {-70, 0},                 // 30 pixels or less: collapsed
+        {40, 40},                 // from nothing back out
+        {10000, extent - 30},     // the sheet keeps 30 pixels
+    };
+    for (const auto& drag : drags) {
+        const int before = pnlLeft->width();
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(drag.dx, 0)), handle->mapToGlobal(QPointF(grip + QPoint(drag.dx, 0))),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        // While dragging only a line moves; the pane keeps its size until the release.
+        QCOMPARE(pnlLeft->width(), before);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(drag.dx, 0));
+        QCOMPARE(pnlLeft->width(), drag.width);
+    }
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"
