@@ -3,9 +3,19 @@
 #include "Exceptions.h"
 #include "TextFile.h"
 
+#include "Utf.h"
+
 #include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +32,114 @@ void CheckFits(std::size_t units)
 {
     if (units > kMaxBufferUnits)
         throw std::length_error("word list text exceeds 32-bit offsets");
+}
+
+// The word list's large arrays are filled once, front to back. Where a page fault is dear (a
+// virtual machine takes microseconds for each), asking for huge pages before the first touch
+// cuts the faults 512-fold. Only a hint: where it is refused nothing changes.
+void AdviseHugePages(const void* data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (at + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (at + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+template <typename T>
+void ReserveLarge(std::vector<T>& v, std::size_t count)
+{
+    v.reserve(count);
+    AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+}
+
+class FileHandle final {
+public:
+    explicit FileHandle(int fd) : m_fd(fd) {}
+    ~FileHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+[[noreturn]] void ThrowOpenError(const std::string& path, int error)
+{
+    throw EFOpenError(FromUtf8(path), FromUtf8(std::strerror(error)));
+}
+
+// Reads up to size bytes; fewer only at the end of the file.
+std::size_t ReadUpTo(int fd, void* into, std::size_t size, const std::string& path)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(into) + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowOpenError(path, errno);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// The text of a file that starts with the UTF-16LE mark, read straight into the storage that
+// becomes the word list's buffer: no copy of the bytes, no second decode. Empty when the file
+// does not start with the mark (or is no plain file); the caller then takes the general reader.
+std::optional<std::u16string> ReadMarkedUtf16Le(const std::string& path)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return std::nullopt;
+    const FileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        ThrowOpenError(path, errno);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        ThrowOpenError(path, errno);
+    unsigned char mark[2] = {};
+    if (!S_ISREG(st.st_mode) || st.st_size < 2 || ReadUpTo(fd.Get(), mark, 2, path) != 2 || mark[0] != 0xFF
+        || mark[1] != 0xFE)
+        return std::nullopt;
+
+    std::u16string text;
+    const auto units = static_cast<std::size_t>(st.st_size - 2) / 2;
+    text.reserve(units);
+    AdviseHugePages(text.data(), units * sizeof(char16_t));
+    text.resize(units);
+    const std::size_t bytes = ReadUpTo(fd.Get(), text.data(), units * sizeof(char16_t), path);
+    if (bytes < units * sizeof(char16_t)) {
+        text.resize(bytes / 2); // the file shrank since fstat; an odd last byte is no character
+    } else {
+        // A file that grew since fstat: read on to its end, as any reader would. An odd size
+        // leaves one byte here, which is no character.
+        std::string rest;
+        char chunk[4096];
+        for (std::size_t got; (got = ReadUpTo(fd.Get(), chunk, sizeof chunk, path)) != 0;)
+            rest.append(chunk, got);
+        for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
+            const auto lo = static_cast<unsigned char>(rest[i]);
+            const auto hi = static_cast<unsigned char>(rest[i + 1]);
+            text.push_back(static_cast<char16_t>(lo | hi << 8));
+        }
+    }
+    const auto nul = std::find(text.begin(), text.end(), TRecordList::kFieldEnd);
+    text.erase(nul, text.end()); // a NUL ends the text
+    return text;
 }
 
 } // namespace
@@ -176,26 +294,101 @@ void TRecordList::Splice(int index, int removed, const TRecListItem* item)
     }
 }
 
-namespace {
-
-// Appends one line as an entry when it splits at "," into exactly three fields. A line of n
-// commas gives n + 1 fields, one fewer when it ends with the comma (a trailing delimiter adds no
-// field); an empty line gives none.
-void AddLineIfEntry(TRecordList& list, const char16_t* line, const char16_t* end, const char16_t* const* commas,
-    std::size_t commaCount)
+void TRecordList::AddWordListText(std::u16string text)
 {
-    if (line == end)
-        return;
-    const bool trailingComma = end[-1] == u',';
-    if (commaCount + 1 - (trailingComma ? 1 : 0) != 3)
-        return;
-    const char16_t* readingEnd = trailingComma ? commas[2] : end;
-    list.AddFields(std::u16string_view(line, static_cast<std::size_t>(commas[0] - line)),
-        std::u16string_view(commas[0] + 1, static_cast<std::size_t>(commas[1] - commas[0] - 1)),
-        std::u16string_view(commas[1] + 1, static_cast<std::size_t>(readingEnd - commas[1] - 1)));
-}
+    // The text is rewritten in place into the buffer's layout: each entry line's commas become
+    // separators and its line end the last separator; other lines are dropped. Writing never
+    // overtakes reading, since an entry is never longer than its line with its line end; only a
+    // last line without a line end can need one unit more.
+    std::vector<std::uint32_t> wordStart;
+    std::vector<std::uint32_t> extraStart;
+    std::vector<std::uint32_t> readingStart;
+    {
+        // A file of one kind of line end has one line more than it has of that end; mixed ends
+        // only make the guess short.
+        const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n'));
+        const auto returns = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r'));
+        const std::size_t lines = std::max(lineFeeds, returns) + 1;
+        ReserveLarge(wordStart, lines);
+        ReserveLarge(extraStart, lines);
+        ReserveLarge(readingStart, lines);
+    }
+    CheckFits(text.size() + 1);
 
-} // namespace
+    char16_t* const d = text.data();
+    std::size_t n = text.size();
+    std::size_t r = 0; // next unit to read
+    std::size_t w = 0; // next unit to write
+    while (r < n) {
+        const std::size_t lineIn = r;
+        const std::size_t lineOut = w;
+        std::size_t commas = 0;
+        std::size_t lastComma = 0;
+        std::size_t extraAt = 0;
+        std::size_t readingAt = 0;
+        for (; r < n; ++r) {
+            const char16_t c = d[r];
+            if (c > u',') {
+                d[w++] = c; // the common case: field text
+                continue;
+            }
+            if (c == u',') {
+                ++commas;
+                lastComma = r;
+                d[w++] = kFieldEnd;
+                if (commas == 1)
+                    extraAt = w;
+                else if (commas == 2)
+                    readingAt = w;
+            } else if (c == u'\r' || c == u'\n') {
+                break;
+            } else if (c == kFieldEnd) {
+                n = r; // a NUL ends the text
+                break;
+            } else {
+                d[w++] = c;
+            }
+        }
+        // Step over the line end now: the entry's last separator may take its place.
+        const std::size_t next
+            = r < n ? r + ((d[r] == u'\r' && r + 1 < n && d[r + 1] == u'\n') ? 2 : 1) : r;
+        // n commas give n + 1 fields, one fewer when the line ends with one; no text, no field.
+        const bool trailingComma = commas > 0 && lastComma + 1 == r;
+        const std::size_t fields = r == lineIn ? 0 : commas + 1 - (trailingComma ? 1 : 0);
+        if (fields == 3) {
+            if (!trailingComma) {
+                if (w == text.size())
+                    text.push_back(kFieldEnd); // the last line, without a line end
+                else
+                    text[w] = kFieldEnd;
+                ++w;
+            }
+            wordStart.push_back(static_cast<std::uint32_t>(lineOut));
+            extraStart.push_back(static_cast<std::uint32_t>(extraAt));
+            readingStart.push_back(static_cast<std::uint32_t>(readingAt));
+        } else {
+            w = lineOut;
+        }
+        r = next;
+    }
+    text.resize(w);
+
+    if (m_wordStart.empty()) {
+        m_buffer = std::move(text);
+        m_wordStart = std::move(wordStart);
+        m_extraStart = std::move(extraStart);
+        m_readingStart = std::move(readingStart);
+        return;
+    }
+    Reserve(wordStart.size(), text.size());
+    const std::u16string_view all(text);
+    for (std::size_t i = 0; i < wordStart.size(); ++i) {
+        const std::size_t end = i + 1 < wordStart.size() ? wordStart[i + 1] : all.size();
+        AddFields(all.substr(wordStart[i], extraStart[i] - 1 - wordStart[i]),
+            all.substr(extraStart[i], readingStart[i] - 1 - extraStart[i]),
+            all.substr(readingStart[i], end - 1 - readingStart[i]));
+    }
+}
 
 void LoadWordList(const std::string& path, TRecordList& list)
 {
@@ -203,36 +396,8 @@ void LoadWordList(const std::string& path, TRecordList& list)
         return;
     // The whole file is read and decoded before the first entry is added, so a read failure
     // leaves the list as it was.
-    const std::u16string text = DecodeText(ReadFileBytes(path));
-
-    // Room for every line as an entry: a file of one kind of line end has one line more than
-    // it has of that end (mixed ends only make the guess short). An entry's text with its
-    // separators is no longer than its line with the line end, and only the last line can lack
-    // one.
-    const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n'));
-    const auto returns = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r'));
-    list.Reserve(std::max(lineFeeds, returns) + 1, text.size() + 1);
-
-    const char16_t* p = text.data();
-    const char16_t* const end = p + text.size();
-    while (p < end) {
-        const char16_t* const line = p;
-        const char16_t* commas[3] = {};
-        std::size_t commaCount = 0;
-        for (; p < end; ++p) {
-            const char16_t c = *p;
-            if (c > u',')
-                continue; // the common case: no comma, no line end
-            if (c == u',') {
-                if (commaCount < 3)
-                    commas[commaCount] = p;
-                ++commaCount;
-            } else if (c == u'\r' || c == u'\n') {
-                break;
-            }
-        }
-        AddLineIfEntry(list, line, p, commas, commaCount);
-        if (p < end)
-            p += (*p == u'\r' && p + 1 < end && p[1] == u'\n') ? 2 : 1;
-    }
+    if (auto text = ReadMarkedUtf16Le(path))
+        list.AddWordListText(std::move(*text));
+    else
+        list.AddWordListText(DecodeText(ReadFileBytes(path)));
 }

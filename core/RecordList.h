@@ -59,6 +59,12 @@ public:
     // One past the Reading's NUL: where the next entry starts.
     std::uint32_t EntryEnd(int index) const;
 
+    // Appends the entries of a decoded word list file's text: lines end at CR LF, a lone CR or a
+    // lone LF, and a line is an entry exactly when it splits at "," into three fields (a trailing
+    // comma adds no field). A NUL ends the text, as it ends a file's. When the list is empty, the
+    // text's own storage becomes the buffer, so a large file is not copied.
+    void AddWordListText(std::u16string text);
+
     // Bytes held beyond the text itself (offsets and spare capacity), for the memory benchmark.
     std::size_t OverheadBytes() const;
 

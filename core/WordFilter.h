@@ -21,6 +21,12 @@ std::vector<std::uint32_t> FilterWords(const TRecordList& list, std::u16string_v
 void FilterWordsInto(const TRecordList& list, std::u16string_view filter, bool headMatch,
     std::vector<std::uint32_t>& out);
 
+// The widest vector code the filter's scan may use. It takes the widest the processor has; tests
+// and benchmarks lower it to check and time each kind. Results never depend on it.
+enum class TFilterScanLevel { Plain, Avx2, Avx512 };
+// Caps the level at what the processor has; returns the level now in use.
+TFilterScanLevel SetFilterScanLevel(TFilterScanLevel level);
+
 // The palette's contents: the Word of every match, three to a row.
 class TPalette final {
 public:

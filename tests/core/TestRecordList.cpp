@@ -240,6 +240,27 @@ TEST_F(LoadWordListTest, AgreesWithSplittingEveryLineOnRandomFiles)
                 expected.push_back(Entry(fields[0], fields[1], fields[2]));
         });
         ASSERT_EQ(Load(Utf16Le(text)), expected) << "round " << round;
+        // Text added to a list that already holds entries goes through the copying path.
+        TRecordList list = ListOf({Entry(u"old", u"", u"")});
+        list.AddWordListText(text);
+        expected.insert(expected.begin(), Entry(u"old", u"", u""));
+        ASSERT_EQ(Entries(list), expected) << "round " << round;
+    }
+}
+
+TEST(RecordList, WordListTextEndsAtANul)
+{
+    for (const bool startEmpty : {true, false}) {
+        TRecordList list;
+        if (!startEmpty)
+            list.Add(Entry(u"old", u"", u""));
+        list.AddWordListText(std::u16string(u"a,b,c\nd,e\0,f\ng,h,i", 18));
+        std::vector<TRecListItem> expected {Entry(u"a", u"b", u"c")};
+        if (!startEmpty)
+            expected.insert(expected.begin(), Entry(u"old", u"", u""));
+        EXPECT_EQ(Entries(list), expected);
+        list.Add(Entry(u"x", u"y", u"z"));
+        EXPECT_EQ(Entries(list).back(), Entry(u"x", u"y", u"z"));
     }
 }
 

@@ -127,7 +127,17 @@ TEST_F(FilterWordsTest, IntoReusesTheOutputAndForgetsTheLastResult)
 // A randomized list over a small alphabet (so that hits are dense, repeated and fall near
 // field and buffer ends), long fields beside short ones, checked against the entry-by-entry
 // rule with random queries: pieces of fields, pieces spanning two fields, NUL inside, and noise.
-TEST(FilterWordsProperty, AgreesWithMatchingEveryEntryInTurn)
+class FilterWordsProperty : public ::testing::TestWithParam<TFilterScanLevel> {
+protected:
+    void SetUp() override
+    {
+        if (SetFilterScanLevel(GetParam()) != GetParam())
+            GTEST_SKIP() << "this processor lacks the vector instructions of that scan";
+    }
+    void TearDown() override { SetFilterScanLevel(TFilterScanLevel::Avx512); }
+};
+
+TEST_P(FilterWordsProperty, AgreesWithMatchingEveryEntryInTurn)
 {
     const std::u16string alphabet = u"abかん　";
     std::mt19937 rng(7);
@@ -143,7 +153,7 @@ TEST(FilterWordsProperty, AgreesWithMatchingEveryEntryInTurn)
         TRecordList list;
         const int count = pick(0, 120);
         for (int i = 0; i < count; ++i) {
-            const int longField = pick(0, 9) == 0 ? 70 : 4;
+            const int longField = pick(0, 9) == 0 ? 300 : 4;
             list.Add({randomText(longField), randomText(3), randomText(4)});
         }
         const std::u16string_view buffer = list.Buffer();
@@ -167,6 +177,20 @@ TEST(FilterWordsProperty, AgreesWithMatchingEveryEntryInTurn)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryScan, FilterWordsProperty,
+    ::testing::Values(TFilterScanLevel::Plain, TFilterScanLevel::Avx2, TFilterScanLevel::Avx512),
+    [](const ::testing::TestParamInfo<TFilterScanLevel>& param) {
+        switch (param.param) {
+        case TFilterScanLevel::Plain:
+            return "Plain";
+        case TFilterScanLevel::Avx2:
+            return "Avx2";
+        case TFilterScanLevel::Avx512:
+            return "Avx512";
+        }
+        return "Unknown";
+    });
 
 TEST(Palette, FillsThreeCellsARowAndEndsWithTheRowCountOfTheRule)
 {
