@@ -221,8 +221,10 @@ TPaneSplitter* AsPaneSplitter(QSplitter* splitter)
 void TfrmMain::BuildControls()
 {
     setWindowTitle(QStringLiteral("ペルモラ"));
+    // A proportional face first, as the form's own face is: "フィルタ" then fits its label's
+    // place left of the filter box, where the monospaced face's full-width kana would not.
     QFont windowFont;
-    windowFont.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    windowFont.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
     windowFont.setPixelSize(11);
     windowFont.setWeight(QFont::Normal);
     windowFont.setItalic(false);
@@ -256,7 +258,8 @@ void TfrmMain::BuildControls()
 
     Label1 = new QLabel(QStringLiteral("フィルタ"), pnlSelect);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(4, 3, 33, 13);
+    // The label takes the width of its text, as the form's auto-sized label does.
+    Label1->setGeometry(4, 3, Label1->fontMetrics().horizontalAdvance(Label1->text()), 13);
     edtFilter = new QLineEdit(pnlSelect);
     edtFilter->setObjectName(QStringLiteral("edtFilter"));
     edtFilter->setGeometry(41, 0, 121, 21);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -94,10 +95,13 @@ public:
         const bool focusedCurrent = (opt.state & QStyle::State_HasFocus) != 0;
         if (focusedCurrent)
             opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        const QPalette::ColorGroup group = ColorGroupOf(opt.state);
+        const bool selected = (opt.state & QStyle::State_Selected) != 0;
+        // The view may already have filled the cell in the selection colour.
+        painter->fillRect(opt.rect, opt.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
         QStyledItemDelegate::paint(painter, opt, index);
 
-        const QColor textColour = opt.palette.color(ColorGroupOf(opt.state),
-            (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
+        const QColor textColour = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(textColour);
@@ -239,8 +243,9 @@ void TSheetView::resizeEvent(QResizeEvent* event)
 void TSheetView::showEvent(QShowEvent* event)
 {
     QTableView::showEvent(event);
-    // Scrolls asked for before the grid was on screen take effect now, as far as they can.
-    if (m_pModel) {
+    // Scrolls asked for before the grid was on screen take effect now, as far as they can. (A
+    // window restored from its icon shows the grid again as the user left it.)
+    if (m_pModel && !event->spontaneous()) {
         m_pModel->SetViewCapacity(viewport()->height() / kRowHeight);
         ShowTopRow(m_pModel->Sheet().TopRow());
         if (currentIndex().isValid())

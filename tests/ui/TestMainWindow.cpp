@@ -242,7 +242,10 @@ void TestMainWindow::controlTreeHasEveryComponent()
     QCOMPARE(sgData->parentWidget(), pnlData);
     QCOMPARE(label1->parentWidget(), pnlSelect);
     QCOMPARE(label1->text(), QStringLiteral("フィルタ"));
-    QCOMPARE(label1->geometry(), QRect(4, 3, 33, 13));
+    // Placed as designed and as wide as its text, which ends left of the filter box.
+    QCOMPARE(label1->pos(), QPoint(4, 3));
+    QCOMPARE(label1->width(), label1->fontMetrics().horizontalAdvance(label1->text()));
+    QVERIFY(label1->geometry().right() < 41);
     QCOMPARE(edtFilter->parentWidget(), pnlSelect);
     QCOMPARE(edtFilter->geometry(), QRect(41, 0, 121, 21));
     QVERIFY(edtFilter->text().isEmpty());
@@ -756,7 +759,7 @@ void TestMainWindow::highlightPaintsMatchingCellsYellow()
 void TestMainWindow::highlightTextTakesTheColourTheGridChose()
 {
     Write(QStringLiteral("pelmora.ini"), {QStringLiteral("[Highlight]"), QStringLiteral("word=W")});
-    Write(QStringLiteral("now.csv"), {QStringLiteral("1,W,W,W,"), QStringLiteral("2,W,W,W,")});
+    Write(QStringLiteral("now.csv"), {QStringLiteral("1,W,W,W,"), QStringLiteral("2,x,y,W,")});
     OpenShown();
     TSheetView& view = Sheet();
     view.setFocus();
@@ -795,6 +798,17 @@ void TestMainWindow::highlightTextTakesTheColourTheGridChose()
     QVERIFY(closest(current, normalText) < 60);
     QVERIFY(closest(selected, selectedText) < 60);
     QVERIFY(closest(selected, normalText) > 200);
+
+    // Without a highlight word: the focused current cell keeps the grid's colour, the other
+    // cells of the range take the selection colour.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(1, 1)).center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, view.visualRect(view.model()->index(1, 0)).center());
+    view.selectionModel()->setCurrentIndex(view.model()->index(1, 1), QItemSelectionModel::NoUpdate);
+    QVERIFY(view.hasFocus());
+    const QImage plain = GrabSheet();
+    const auto background = [&plain](const QRect& cell) { return plain.pixelColor(cell.right() - 1, cell.bottom() - 1); };
+    QCOMPARE(background(CellRect(2, 2)), palette.color(QPalette::Active, QPalette::Base));
+    QCOMPARE(background(CellRect(1, 2)), palette.color(QPalette::Active, QPalette::Highlight));
 }
 
 void TestMainWindow::emptyHighlightWordMarksEveryEmptyCell()
