@@ -460,28 +460,26 @@ void TestMainWindow::rightClickOpensTheMenuWithoutMovingTheCursor()
 
 void TestMainWindow::failingStartStepSkipsTheLaterSteps_data()
 {
-    QTest::addColumn<QString>("directoryName");
-    QTest::addColumn<QString>("errorStart");
+    // A file that exists but cannot be read (a directory in its place) at steps 5, 6 and 9.
+    QTest::addColumn<QString>("unreadable");
     QTest::addColumn<bool>("headerWritten");
     QTest::addColumn<int>("kanaButtons");
-    // A file that exists but cannot be read (here a directory in its place).
-    QTest::newRow("word list") << "DECO.csv" << "ファイル %1 は開けません。 " << false << 0;
-    QTest::newRow("settings") << "pelmora.ini" << "ファイル %1 は開けません。 " << false << 0;
-    QTest::newRow("memo") << "now.csv" << "ファイル %1 は開けません。 " << true << 70;
+    QTest::newRow("word list") << "DECO.csv" << false << 0;
+    QTest::newRow("settings") << "pelmora.ini" << false << 0;
+    QTest::newRow("memo") << "now.csv" << true << 70;
 }
 
 void TestMainWindow::failingStartStepSkipsTheLaterSteps()
 {
-    QFETCH(QString, directoryName);
-    QFETCH(QString, errorStart);
+    QFETCH(QString, unreadable);
     QFETCH(bool, headerWritten);
     QFETCH(int, kanaButtons);
-    QVERIFY(QDir(m_dir->path()).mkdir(directoryName));
-    Write(QStringLiteral("pelmora.ini.part"), {});
+    QVERIFY(QDir(m_dir->path()).mkdir(unreadable));
     TfrmMain& window = OpenShown();
 
     QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.front().startsWith(errorStart.arg(PathOf(directoryName))), qPrintable(m_errors.front()));
+    QVERIFY2(m_errors.front().startsWith(QStringLiteral("ファイル %1 は開けません。 ").arg(PathOf(unreadable))),
+        qPrintable(m_errors.front()));
     // The window is built and usable with what the earlier steps set up.
     QVERIFY(window.isVisible());
     QCOMPARE(window.findChildren<QPushButton*>().size(), kanaButtons);
