@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProxyStyle>
 
 #include <functional>
 #include <utility>
@@ -48,6 +49,19 @@ private:
     std::function<bool(QKeyEvent&)> m_onKeyPress;
 };
 
+// A candidate menu taller than the screen scrolls, with arrows at its ends, as desktop pop-up
+// menus do, instead of spreading into columns that run off the screen's edge.
+class TScrollingMenuStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 // A menu caption that shows the word as written: "&" is no access-key mark, and a tab, which a
 // menu takes as the start of the shortcut column, is shown as blanks.
 QString CandidateCaption(const QString& word)
@@ -75,6 +89,10 @@ void TfrmMain::ConnectPalette()
         return key == 0;
     }));
     connect(sgData, &TPaletteView::viewportDoubleClicked, this, [this] { RunGuarded(this, [this] { sgDataDblClick(); }); });
+    // Parented to the window, which outlives the menu made before it.
+    auto* menuStyle = new TScrollingMenuStyle;
+    menuStyle->setParent(this);
+    mnuFilter->setStyle(menuStyle);
     connect(mnuFilter, &QMenu::triggered, this, [this](QAction* item) { RunGuarded(this, [this, item] { FilterMenuProc(item); }); });
 }
 

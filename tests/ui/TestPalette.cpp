@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +103,7 @@ private slots:
     void enterWithManyCandidatesOpensTheMenuAtThePointer();
     void candidateMenuShowsAndPlacesWordsExactly();
     void rightReleaseOnKanaButtons();
+    void longCandidateListScrollsInOneColumn();
     void disabledAndOtherMouseButtonsDoNothing();
 
     void shortCutTextsInTheMenu();
@@ -552,6 +554,22 @@ void TestPalette::rightReleaseOnKanaButtons()
     CandidateMenu()->actions().at(2)->trigger();
     CandidateMenu()->close();
     QCOMPARE(SheetCell(2, 1), u"カメラ");
+}
+
+void TestPalette::longCandidateListScrollsInOneColumn()
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("ほし%1,star,ほし").arg(i);
+    WriteFile(m_pDir->filePath(QStringLiteral("DECO.csv")), Utf16File(lines));
+    Window();
+    QTest::mouseRelease(KanaButton(44), Qt::RightButton); // ほ
+    QTRY_VERIFY(CandidateMenu()->isVisible());
+    const QList<QAction*> items = CandidateMenu()->actions();
+    QCOMPARE(items.size(), 200);
+    QVERIFY(CandidateMenu()->height() <= CandidateMenu()->screen()->geometry().height());
+    QCOMPARE(CandidateMenu()->actionGeometry(items.last()).left(), CandidateMenu()->actionGeometry(items.first()).left());
+    CandidateMenu()->close();
 }
 
 void TestPalette::disabledAndOtherMouseButtonsDoNothing()
