@@ -117,7 +117,8 @@ void TfrmMain::AddKanaButton(char16_t kana, bool enabled, int index)
     button->setGeometry(kKanaButtonWidth * (index % kKanaButtonsPerRow),
         top + kKanaButtonHeight * (index / kKanaButtonsPerRow), kKanaButtonWidth, kKanaButtonHeight);
     button->setEnabled(enabled);
-    button->setAutoDefault(false);
+    // Enter clicks a focused button, as Space does.
+    button->setAutoDefault(true);
     QWidget::setTabOrder(m_kanaButtons.empty() ? static_cast<QWidget*>(edtFilter) : m_kanaButtons.back(), button);
     QWidget::setTabOrder(button, sgData);
     connect(button, &QPushButton::clicked, this, [this, button] { RunGuarded(this, [this, button] { FilterBtnClick(button); }); });

@@ -388,6 +388,14 @@ void TestPalette::kanaClickUsesHeadMatchAndLeavesTheFilterBox()
 
     QTest::mouseClick(KanaButton(58), Qt::LeftButton); // U+3000
     QCOMPARE(Words(*Palette()->model()), QStringList({ QStringLiteral("\u3000あき"), "", "" }));
+
+    // From the keyboard: Enter or Space on a focused button clicks it.
+    KanaButton(17)->setFocus(); // す
+    QTest::keyClick(KanaButton(17), Qt::Key_Return);
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "すいか", "", "" }));
+    KanaButton(1)->setFocus(); // い
+    QTest::keyClick(KanaButton(1), Qt::Key_Space);
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "いぬ", "", "" }));
 }
 
 void TestPalette::refillPutsTheCurrentCellOnRowZero()
