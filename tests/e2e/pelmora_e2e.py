@@ -9,6 +9,7 @@ scripts/test provides both (Xvfb, openbox, setxkbmap -option numpad:mac, xset r 
 """
 import ctypes
 import ctypes.util
+import fcntl
 import os
 import pathlib
 import shutil
@@ -238,10 +239,48 @@ class Layout:
         return x + self.CELL_WIDTH * col + self.CELL_WIDTH // 2, y + self.CELL_HEIGHT * row + self.CELL_HEIGHT // 2
 
 
+class TakingTurns:
+    """All copies of the program of one user share one single-instance guard, so end-to-end runs
+    of the same user on one machine (several checkouts, several people) take turns: a program
+    directory holds this lock while it lives. Nested holders in one process share it."""
+
+    LOCK_WAIT = 240.0
+    _fd = None
+    _holders = 0
+
+    @classmethod
+    def acquire(cls):
+        if cls._holders == 0:
+            fd = os.open(f"/tmp/pelmora-e2e-{os.geteuid()}.lock", os.O_RDWR | os.O_CREAT, 0o600)
+
+            def locked():
+                try:
+                    fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                    return True
+                except BlockingIOError:
+                    return False
+            try:
+                poll(locked, cls.LOCK_WAIT, "other end-to-end runs of this user to finish")
+            except BaseException:
+                os.close(fd)
+                raise
+            cls._fd = fd
+        cls._holders += 1
+
+    @classmethod
+    def release(cls):
+        cls._holders -= 1
+        if cls._holders == 0:
+            os.close(cls._fd)
+            cls._fd = None
+
+
 class ProgramDir:
     """A fresh temporary program directory holding a copy of the program and given files."""
 
     def __init__(self, files=None):
+        TakingTurns.acquire()
+        self._released = False
         self.path = pathlib.Path(tempfile.mkdtemp(prefix="pelmora-e2e-"))
         self.exe = self.path / "pelmora"
         shutil.copy2(EXE, self.exe)
@@ -289,6 +328,9 @@ class ProgramDir:
         self.stop_all()
         shutil.rmtree(self.path, ignore_errors=True)
         shutil.rmtree(self._log_dir, ignore_errors=True)
+        if not self._released:
+            self._released = True
+            TakingTurns.release()
 
 
 class Instance:
