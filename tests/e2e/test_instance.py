@@ -3,7 +3,7 @@ import subprocess
 import time
 import unittest
 
-from pelmora_e2e import CAPTION, ProgramTest, utf16_text, visible_windows
+from pelmora_e2e import CAPTION, ProgramTest, frame_geometry, utf16_text, visible_windows
 
 VOCABULARY = utf16_text(["犬,動物,いぬ", "猫,動物,ねこ", "赤,色,あか"])
 MEMO = utf16_text(["1,犬,赤,猫,"])
@@ -61,6 +61,19 @@ class StartTests(ProgramTest):
         self.assertLess(killed.process.returncode, 0)
         again = self.dir.launch()
         self.assertEqual(again.caption(), CAPTION)
+
+
+class FirstStartTests(ProgramTest):
+    def test_first_start_without_files_uses_the_defaults_and_writes_only_the_settings(self):
+        program = self.dir.launch()
+        self.assertEqual(frame_geometry(program.wid), (0, 0, 800, 600))
+        self.assertEqual(program.sheet_csv(), "1,,,,\r\n")
+        program.key("alt+f", "x")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(sorted(self.dir.snapshot()), ["pelmora", "pelmora.ini"])
+        self.assertEqual(self.dir.read("pelmora.ini"), utf16_text([
+            "[Form]", "WindowState=0", "Top=0", "Left=0", "Height=600", "Width=800",
+            "pnlLeftW=220", "pnlSelectB=300", ""]))
 
 
 class CloseTests(ProgramTest):
