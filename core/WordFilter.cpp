@@ -1,6 +1,7 @@
 #include "WordFilter.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstring>
 #include <limits>
@@ -118,7 +119,7 @@ struct TBlock final {
 constexpr int kUnconditionalHits = 3;
 
 // Writes the NUL count of each hit of a block from at on and returns the end of what it wrote;
-// before: the NULs before the block (plus the lead). The first four are written without a branch
+// before: the NULs before the block (plus the lead). The first three are written without a branch
 // (a one-kana filter hits most blocks, and a mispredicted branch a hit would cost more than the
 // scan); a loop takes any beyond. Needs room for 64 values.
 PELMORA_BITS_TARGET inline std::uint32_t* WriteHits(TBlock block, std::size_t before, std::uint32_t* at)
