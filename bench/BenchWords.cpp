@@ -1,0 +1,123 @@
+// The word list at scale: the filter pass, the filter with the palette's update, reading the
+// file, the kana index and the memory the list holds, each beside the raw scan of the same buffer.
+//
+//   bench_words [benchmark flags] NAME=WORDLIST.csv...
+
+#include "BenchData.h"
+#include "BenchTiming.h"
+#include "RatioReporter.h"
+#include "RecordList.h"
+#include "WordFilter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <malloc.h>
+#include <memory>
+
+namespace {
+
+// Medians of several short repetitions: steady on a shared machine, and quick.
+constexpr int kRepetitions = 9;
+constexpr double kMinSeconds = 0.05;
+// Rows of the palette the view would read right after a refill.
+constexpr int kVisibleRows = 40;
+
+benchmark::internal::Benchmark* Steady(benchmark::internal::Benchmark* b)
+{
+    return b->Repetitions(kRepetitions)->MinTime(kMinSeconds)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
+const char* ModeName(bool headMatch)
+{
+    return headMatch ? "head" : "substring";
+}
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd; // small blocks plus those given their own mapping
+}
+
+void RegisterSet(const TBenchSet& set)
+{
+    for (const TBenchQuery& q : BenchQueries()) {
+        const std::string tail = set.name + "/" + q.label + "/" + ModeName(q.headMatch);
+        Steady(benchmark::RegisterBenchmark(("filter/" + tail).c_str(), [set, q](benchmark::State& state) {
+            const TRecordList& list = LoadedList(set);
+            std::vector<std::uint32_t> matches;
+            TimeBesideRawScan(state, list.Buffer(), q.text.front(), [&] {
+                FilterWordsInto(list, q.text, q.headMatch, matches);
+                benchmark::DoNotOptimize(matches.data());
+            });
+            state.counters["matches"] = static_cast<double>(matches.size());
+        }))->UseManualTime();
+        Steady(benchmark::RegisterBenchmark(("palette/" + tail).c_str(), [set, q](benchmark::State& state) {
+            // The palette takes the match list, then the view reads its first screens of cells.
+            const TRecordList& list = LoadedList(set);
+            TPalette palette;
+            palette.Assign(&list, {});
+            TimeBesideRawScan(state, list.Buffer(), q.text.front(), [&] {
+                FilterWordsInto(list, q.text, q.headMatch, palette.Matches());
+                std::size_t units = static_cast<std::size_t>(palette.RowCount());
+                for (int row = 0; row < kVisibleRows && row < palette.RowCount(); ++row) {
+                    for (int col = 0; col < TPalette::kColCount; ++col)
+                        units += palette.Cell(col, row).size();
+                }
+                benchmark::DoNotOptimize(units);
+            });
+        }))->UseManualTime();
+    }
+
+    Steady(benchmark::RegisterBenchmark(("load/" + set.name).c_str(), [set](benchmark::State& state) {
+        // A new list each time, as at start; releasing it is no part of reading it.
+        auto list = std::make_unique<TRecordList>();
+        TimeBesideRawScan(state, LoadedList(set).Buffer(), u'a', [&] {
+            list = std::make_unique<TRecordList>();
+            LoadWordList(set.path, *list);
+        });
+    }))->UseManualTime();
+    Steady(benchmark::RegisterBenchmark(("kana/" + set.name).c_str(), [set](benchmark::State& state) {
+        const TRecordList& list = LoadedList(set);
+        TimeBesideRawScan(state, list.Buffer(), u'a', [&] { benchmark::DoNotOptimize(KanaButtonsEnabled(list)); });
+    }))->UseManualTime();
+    benchmark::RegisterBenchmark(("memory/" + set.name).c_str(), [set](benchmark::State& state) {
+        double heapPerEntry = 0;
+        double textPerEntry = 0;
+        double overheadPerEntry = 0;
+        double entries = 0;
+        for (auto _ : state) {
+            const std::size_t before = HeapInUse();
+            auto list = std::make_unique<TRecordList>();
+            LoadWordList(set.path, *list);
+            const std::size_t held = HeapInUse() - before;
+            entries = list->Count();
+            // The field text itself, without the separators, in UTF-16.
+            const double text = static_cast<double>((list->Buffer().size() - 3 * static_cast<std::size_t>(list->Count())) * 2);
+            heapPerEntry = static_cast<double>(held) / entries;
+            textPerEntry = text / entries;
+            overheadPerEntry = (static_cast<double>(held) - text) / entries;
+            benchmark::DoNotOptimize(list->OverheadBytes());
+        }
+        state.counters["entries"] = entries;
+        state.counters["heap_B_per_entry"] = heapPerEntry;
+        state.counters["text_B_per_entry"] = textPerEntry;
+        state.counters["beyond_text_B_per_entry"] = overheadPerEntry;
+    })->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const std::vector<TBenchSet> sets = TakeBenchSets(argc, argv);
+    if (sets.empty())
+        return 2;
+    for (const TBenchSet& set : sets)
+        RegisterSet(set);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.AllBudgetsMet() ? 0 : 1;
+}
