@@ -17,6 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kMaxBufferUnits = std::numeric_limits<std::uint32_t>::max();
@@ -34,29 +38,80 @@ void CheckFits(std::size_t units)
         throw std::length_error("word list text exceeds 32-bit offsets");
 }
 
-// The word list's large arrays are filled once, front to back. Where a page fault is dear (a
-// virtual machine takes microseconds for each), asking for huge pages before the first touch
-// cuts the faults 512-fold. Only a hint: where it is refused nothing changes.
-void AdviseHugePages(const void* data, std::size_t bytes)
+// The word list's large arrays are filled once, front to back, at start. Where a page fault is
+// dear (a virtual machine takes microseconds for each), asking for huge pages before the first
+// touch cuts the faults 512-fold, and populating the rest in one call spares a fault for each of
+// its pages. Only hints: where they are refused nothing changes.
+void PrepareLargeArray(const void* data, std::size_t bytes)
 {
+    constexpr std::size_t kWorthIt = std::size_t{1} << 20;
+    if (bytes < kWorthIt)
+        return;
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    const auto at = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (at + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (at + bytes) & ~(kHuge - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
+    const std::uintptr_t hugeBegin = (at + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t hugeEnd = (at + bytes) & ~(kHuge - 1);
+    if (hugeEnd > hugeBegin)
+        ::madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
 #endif
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = at & ~(page - 1);
+    const std::uintptr_t end = (at + bytes + page - 1) & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)at;
+#endif
+}
+
+bool IsSpecial(char16_t c)
+{
+    return c == u',' || c == u'\r' || c == u'\n' || c == TRecordList::kFieldEnd;
+}
+
+// Moves the units from r down to w up to the next comma, line end or NUL (or n), advancing both.
+// w never passes r. Eight units at a time where the vector unit is there: a plain run is stored
+// whole, which overwrites only units already read.
+void CopyFieldText(char16_t* d, std::size_t n, std::size_t& r, std::size_t& w)
+{
+#ifdef __SSE2__
+    const __m128i comma = _mm_set1_epi16(u',');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i nul = _mm_setzero_si128();
+    while (r + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + r));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, comma), _mm_cmpeq_epi16(v, nul)),
+            _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if (mask == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), v);
+            r += 8;
+            w += 8;
+            continue;
+        }
+        const auto plain = static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+        if (r - w >= 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), v); // the rest lands on read units
+        } else {
+            for (std::size_t j = 0; j < plain; ++j)
+                d[w + j] = d[r + j];
+        }
+        r += plain;
+        w += plain;
+        return;
+    }
+#endif
+    for (; r < n && !IsSpecial(d[r]); ++r)
+        d[w++] = d[r];
 }
 
 template <typename T>
 void ReserveLarge(std::vector<T>& v, std::size_t count)
 {
     v.reserve(count);
-    AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+    PrepareLargeArray(v.data(), v.capacity() * sizeof(T));
 }
 
 class FileHandle final {
@@ -119,7 +174,7 @@ std::optional<std::u16string> ReadMarkedUtf16Le(const std::string& path)
     std::u16string text;
     const auto units = static_cast<std::size_t>(st.st_size - 2) / 2;
     text.reserve(units);
-    AdviseHugePages(text.data(), units * sizeof(char16_t));
+    PrepareLargeArray(text.data(), units * sizeof(char16_t));
     text.resize(units);
     const std::size_t bytes = ReadUpTo(fd.Get(), text.data(), units * sizeof(char16_t), path);
     if (bytes < units * sizeof(char16_t)) {
@@ -300,20 +355,25 @@ void TRecordList::AddWordListText(std::u16string text)
     // separators and its line end the last separator; other lines are dropped. Writing never
     // overtakes reading, since an entry is never longer than its line with its line end; only a
     // last line without a line end can need one unit more.
+    CheckFits(text.size() + 1);
     std::vector<std::uint32_t> wordStart;
     std::vector<std::uint32_t> extraStart;
     std::vector<std::uint32_t> readingStart;
     {
         // A file of one kind of line end has one line more than it has of that end; mixed ends
         // only make the guess short.
-        const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n'));
-        const auto returns = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r'));
-        const std::size_t lines = std::max(lineFeeds, returns) + 1;
+        // One pass with narrow counters, which the compiler turns into vector code.
+        std::uint32_t lineFeeds = 0;
+        std::uint32_t returns = 0;
+        for (const char16_t c : text) {
+            lineFeeds += c == u'\n' ? 1U : 0U;
+            returns += c == u'\r' ? 1U : 0U;
+        }
+        const std::size_t lines = std::size_t{std::max(lineFeeds, returns)} + 1;
         ReserveLarge(wordStart, lines);
         ReserveLarge(extraStart, lines);
         ReserveLarge(readingStart, lines);
     }
-    CheckFits(text.size() + 1);
 
     char16_t* const d = text.data();
     std::size_t n = text.size();
@@ -326,28 +386,24 @@ void TRecordList::AddWordListText(std::u16string text)
         std::size_t lastComma = 0;
         std::size_t extraAt = 0;
         std::size_t readingAt = 0;
-        for (; r < n; ++r) {
+        for (;;) {
+            CopyFieldText(d, n, r, w);
+            if (r >= n)
+                break;
             const char16_t c = d[r];
-            if (c > u',') {
-                d[w++] = c; // the common case: field text
-                continue;
-            }
             if (c == u',') {
                 ++commas;
-                lastComma = r;
+                lastComma = r++;
                 d[w++] = kFieldEnd;
                 if (commas == 1)
                     extraAt = w;
                 else if (commas == 2)
                     readingAt = w;
-            } else if (c == u'\r' || c == u'\n') {
-                break;
-            } else if (c == kFieldEnd) {
-                n = r; // a NUL ends the text
-                break;
-            } else {
-                d[w++] = c;
+                continue;
             }
+            if (c == kFieldEnd)
+                n = r; // a NUL ends the text
+            break;     // or a line end
         }
         // Step over the line end now: the entry's last separator may take its place.
         const std::size_t next

@@ -225,14 +225,19 @@ TEST_F(LoadWordListTest, ALineIsAnEntryExactlyWhenItSplitsIntoThreeFields)
 
 TEST_F(LoadWordListTest, AgreesWithSplittingEveryLineOnRandomFiles)
 {
-    // Few distinct units, with commas and line ends frequent, so that every line shape occurs.
-    const std::u16string alphabet = u"ab,,\r\n か";
+    // Few distinct units, with commas and line ends now frequent (every line shape occurs), now
+    // rare (long fields, and lines skipped before them, so text moves far down).
+    const std::u16string plain = u"ab か";
+    const std::u16string special = u",,\r\n";
     std::mt19937 rng(20240611);
     for (int round = 0; round < 300; ++round) {
+        const double specialShare = round % 2 == 0 ? 0.4 : 0.04;
         std::u16string text;
-        const int length = std::uniform_int_distribution(0, 200)(rng);
-        for (int i = 0; i < length; ++i)
-            text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+        const int length = std::uniform_int_distribution(0, 400)(rng);
+        for (int i = 0; i < length; ++i) {
+            const std::u16string& from = std::bernoulli_distribution(specialShare)(rng) ? special : plain;
+            text += from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+        }
         std::vector<TRecListItem> expected;
         ForEachLine(text, [&](std::u16string_view line) {
             const TArrayString fields = SplitString(line, u",");
