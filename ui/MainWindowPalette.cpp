@@ -89,7 +89,8 @@ void TfrmMain::ConnectPalette()
         return key == 0;
     }));
     connect(sgData, &TPaletteView::viewportDoubleClicked, this, [this] { RunGuarded(this, [this] { sgDataDblClick(); }); });
-    // Parented to the window, which outlives the menu made before it.
+    // Owned by the window, whose children go in the order they were made: the menu, made
+    // earlier, is gone before its style.
     auto* menuStyle = new TScrollingMenuStyle;
     menuStyle->setParent(this);
     mnuFilter->setStyle(menuStyle);
