@@ -4,7 +4,6 @@
 #include <array>
 #include <bitset>
 #include <cstring>
-#include <limits>
 #include <numeric>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -21,9 +20,8 @@ namespace {
 // position is the number of NULs before it divided by three: the scan counts NULs as it goes
 // and never looks at the offsets.
 //
-// The scan records, for each hit, the NUL count that gives its entry; the division and the
-// dropping of repeats (an entry with several hits gives them one after another) are done once
-// at the end over the short list of hits.
+// The scan records the entry of each hit; an entry with several hits gives them one after
+// another, and the repeats are dropped once at the end over the short list of hits.
 class THitSink final {
 public:
     // out's present elements are only storage: they are overwritten, and it is resized to the
@@ -42,23 +40,23 @@ public:
     std::uint32_t* Free() { return m_out.data() + m_count; }
     std::uint32_t* FreeEnd() { return m_out.data() + m_out.size(); }
     void Commit(const std::uint32_t* end) { m_count = static_cast<std::size_t>(end - m_out.data()); }
-    // nuls: the NULs before the hit's field or position.
-    void Take(std::size_t nuls)
+    void Take(std::size_t entry)
     {
         Reserve(1);
-        m_out[m_count++] = static_cast<std::uint32_t>(nuls);
+        m_out[m_count++] = static_cast<std::uint32_t>(entry);
     }
-    // Turns the NUL counts into entry indexes, each entry once.
+    // Keeps each entry once.
     void Finish()
     {
-        std::uint32_t* const values = m_out.data();
-        std::size_t kept = 0;
-        std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
-        for (std::size_t i = 0; i < m_count; ++i) {
-            const std::uint32_t entry = values[i] / 3;
-            values[kept] = entry;
-            kept += entry != last ? 1 : 0;
-            last = entry;
+        std::uint32_t* const entries = m_out.data();
+        std::size_t kept = m_count == 0 ? 0 : 1;
+        for (std::size_t i = 1; i < m_count; ++i) {
+            // Comparing with the neighbour read, not the last kept, keeps the steps independent;
+            // the list is ascending, so both give the same.
+            const std::uint32_t entry = entries[i];
+            const bool repeat = entry == entries[i - 1];
+            entries[kept] = entry;
+            kept += repeat ? 0 : 1;
         }
         m_out.resize(kept);
     }
@@ -67,6 +65,14 @@ private:
     std::vector<std::uint32_t>& m_out;
     std::size_t m_count = 0;
 };
+
+// The entry of a position with the given NULs before it (plus the lead): three NULs an entry.
+// Multiplying by the inverse of three is exact for every count below 2^32, and cheaper than a
+// division.
+inline std::uint32_t EntryOf(std::size_t nuls)
+{
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(nuls) * 0xAAAAAAABULL) >> 33);
+}
 
 struct TScan final {
     std::u16string_view text;
@@ -84,7 +90,7 @@ void ScanPlain(const TScan& scan, std::size_t from, std::size_t nuls, THitSink& 
     const std::size_t starts = text.size() - m + 1;
     for (std::size_t p = from; p < starts; ++p) {
         if (text[p] == scan.pattern.front() && text.compare(p, m, scan.pattern) == 0)
-            sink.Take(nuls + scan.lead);
+            sink.Take(EntryOf(nuls + scan.lead));
         if (text[p] == TRecordList::kFieldEnd)
             ++nuls;
     }
@@ -116,26 +122,36 @@ struct TBlock final {
     std::uint64_t nuls;
 };
 
-constexpr int kUnconditionalHits = 3;
-
-// Writes the NUL count of each hit of a block from at on and returns the end of what it wrote;
-// before: the NULs before the block (plus the lead). The first three are written without a branch
-// (a one-kana filter hits most blocks, and a mispredicted branch a hit would cost more than the
-// scan); a loop takes any beyond. Needs room for 64 values.
+// Writes the entry of each hit of a block from at on and returns the end of what it wrote;
+// before: the NULs before the block (plus the lead). Needs room for 64 values.
+//
+// Hits come in runs: a vocabulary sorted by reading holds its "か" entries together, so a
+// one-kana filter gives long stretches of blocks with none or one hit, then stretches with four
+// to seven. A branch a hit would be mispredicted at every block; here the first hit is written
+// without a branch, one well-predicted branch asks whether there are more, the next seven are
+// written without a branch again, and a loop takes the rare rest. Slots past the last hit get
+// harmless values and are not kept.
 PELMORA_BITS_TARGET inline std::uint32_t* WriteHits(TBlock block, std::size_t before, std::uint32_t* at)
 {
     // tzcnt of no bits is 64 and bzhi then keeps every NUL: a harmless value in a slot not kept.
     const auto nulsAt = [before, nuls = block.nuls](std::uint64_t bits) PELMORA_BITS_TARGET {
-        return static_cast<std::uint32_t>(
-            before + static_cast<std::size_t>(_mm_popcnt_u64(_bzhi_u64(nuls, static_cast<unsigned>(_tzcnt_u64(bits))))));
+        return EntryOf(before + static_cast<std::size_t>(_mm_popcnt_u64(_bzhi_u64(nuls, static_cast<unsigned>(_tzcnt_u64(bits))))));
     };
+    constexpr int kFirstRun = 1;
+    constexpr int kSecondRun = 8;
     std::uint64_t hits = block.hits;
     std::uint32_t* const end = at + _mm_popcnt_u64(hits);
-    for (int k = 0; k < kUnconditionalHits; ++k) {
+    for (int k = 0; k < kFirstRun; ++k) {
         at[k] = nulsAt(hits);
         hits = _blsr_u64(hits);
     }
-    for (std::uint32_t* next = at + kUnconditionalHits; hits != 0; hits = _blsr_u64(hits))
+    if (hits != 0) {
+        for (int k = kFirstRun; k < kSecondRun; ++k) {
+            at[k] = nulsAt(hits);
+            hits = _blsr_u64(hits);
+        }
+    }
+    for (std::uint32_t* next = at + kSecondRun; hits != 0; hits = _blsr_u64(hits))
         *next++ = nulsAt(hits);
     return end;
 }
