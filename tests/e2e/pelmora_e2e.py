@@ -54,15 +54,26 @@ def run(*command, check=True, input=None):
 
 
 def poll(predicate, timeout, what):
-    """Polls until predicate() gives a true value and returns that value; fails at the deadline."""
+    """Polls until predicate() gives a true value and returns that value; fails at the deadline,
+    with a picture of the screen for the diagnosis."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}; "
+                                 f"the screen: {save_screen()}")
         time.sleep(0.05)
+
+
+def save_screen():
+    """Saves a picture of the whole screen in a new temporary file and gives its path."""
+    handle, path = tempfile.mkstemp(prefix="pelmora-e2e-screen-", suffix=".png")
+    os.close(handle)
+    if subprocess.run(["import", "-window", "root", path], capture_output=True).returncode != 0:
+        return "(none taken)"
+    return path
 
 
 def utf16_text(lines):
@@ -459,3 +470,17 @@ class ProgramTest(unittest.TestCase):
     def setUp(self):
         self.dir = ProgramDir(self.files)
         self.addCleanup(self.dir.cleanup)
+
+    def assertSheet(self, program, expected, timeout=10):
+        """The sheet's CSV copy becomes expected (it is copied again until then: the copy may
+        run before the program has handled the mouse input sent before it)."""
+        last = []
+
+        def matches():
+            last[:] = [program.sheet_csv()]
+            return last[0] == expected
+        try:
+            poll(matches, timeout, "the sheet to show the expected rows")
+        except AssertionError:
+            self.assertEqual(last[0] if last else None, expected)
+            raise

@@ -21,27 +21,22 @@ TWO_ROWS = ["1,犬,青,猫,", "2,赤,晴れ,花&実,"]
 class ComposeTests(ProgramTest):
     files = {"DECO.csv": VOCABULARY, "pelmora.ini": settings_text()}
 
-    def type_filter(self, program, layout, text):
-        """Replaces the filter box's text by text, typed key by key."""
-        program.click(*layout.filter_box())
-        program.key("ctrl+a")
-        program.type(text)
-
     def test_compose_close_and_find_the_memo_again(self):
         program = self.dir.launch()
-        layout = program.layout()
 
-        # One candidate: Enter places it at once.
-        self.type_filter(program, layout, "いぬ")
+        # The focus starts in the filter box. One candidate: Enter places it at once.
+        program.type("いぬ")
         program.key("Return")
-        # Three candidates: Enter opens the menu at the pointer; the second is chosen.
-        self.type_filter(program, layout, "あ")
+        # Enter selected the filter text, so typing replaces it. Three candidates: Enter opens
+        # the menu at the pointer; the second is chosen.
+        program.type("あ")
         program.key("Return")
         program.choose_from_popup("Down", "Down", "Return")
+        layout = program.layout()
         # A kana button fills the palette by head match; a double-click places a word.
         program.click(*layout.kana("ね"))
         program.click(*layout.palette_cell(0, 0), repeat=2)
-        self.assertEqual(program.sheet_csv(), "1,犬,青,猫,\r\n2,,,,\r\n")
+        self.assertSheet(program, "1,犬,青,猫,\r\n2,,,,\r\n")
 
         # A right-click on a kana button offers the words of that kana in a menu.
         program.click(*layout.kana("あ"), button=3)
@@ -53,7 +48,7 @@ class ComposeTests(ProgramTest):
         program.choose_from_popup("Down", "Down", "Return")
         # A kana with one word places it at once, without a menu.
         program.click(*layout.kana("ね"), button=3)
-        self.assertEqual(program.sheet_csv(), "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,,,\r\n")
+        self.assertSheet(program, "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,,,\r\n")
 
         program.key("alt+F4")
         self.assertEqual(program.wait_exit(), 0)
@@ -68,11 +63,11 @@ class ComposeTests(ProgramTest):
         # No reading begins with "を": its button takes no click of either mouse button.
         program.click(*layout.kana("を"))
         program.click(*layout.kana("を"), button=3)
-        # Enter before any filter has run: nothing to offer.
-        program.click(*layout.filter_box())
+        # Enter before any filter has run: nothing to offer. (The focus is still in the filter
+        # box: a disabled button takes no click.)
         program.key("Return")
+        self.assertSheet(program, "1,,,,\r\n")
         self.assertEqual(program.popups(), [])
-        self.assertEqual(program.sheet_csv(), "1,,,,\r\n")
         program.key("alt+F4")
         self.assertEqual(program.wait_exit(), 0)
         self.assertIsNone(self.dir.read("now.csv"), "nothing changed, yet now.csv was written")

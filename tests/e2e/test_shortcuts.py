@@ -54,7 +54,7 @@ class KeyboardOnlyTests(ProgramTest):
         program.key("Return")  # one candidate: 猫 into field 3, then row 2
         program.key("KP_2")  # cursor down: row 3, with an empty row 4 below it
         program.type("2")  # the main-row 2 is only typed into the filter box
-        program.key("ctrl+a")
+        program.key("BackSpace")
         program.type("はれ")
         program.key("Return")  # 晴れ into field 1 of row 3
 
