@@ -16,15 +16,13 @@ program_dir = e2e.ProgramDir({
 })
 try:
     program = program_dir.launch()
+    program.type("えき")
+    program.key("Return")
     layout = program.layout(left_width=200, select_height=305)
     program.click(*layout.kana("か"))
     program.click(*layout.palette_cell(1, 1), repeat=2)
-    program.click(*layout.filter_box())
-    program.type("えき")
-    program.key("Return")
-    program.click(*layout.filter_box())
-    program.key("ctrl+a")
-    program.type("か")
+    # The copy runs after the clicks have been handled, so the picture shows their outcome.
+    program.sheet_csv()
     x, y, width, height = e2e.frame_geometry(program.wid)
     with tempfile.TemporaryDirectory() as scratch:
         screen = pathlib.Path(scratch) / "screen.png"
