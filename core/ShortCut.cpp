@@ -104,7 +104,7 @@ TKeyNames BuildKeyNames()
     for (int letter = 0; letter < 26; ++letter)
         names[0x41 + letter] = std::u16string(1, static_cast<char16_t>(u'A' + letter));
     for (int f = 1; f <= 24; ++f)
-        names[0x6F + f] = u"F" + IntToStr(f);
+        names[0x6F + f] = std::u16string(u"F").append(IntToStr(f));
     for (const auto& row : kOtherNames)
         names[row.Key] = std::u16string(row.Name);
     return names;
