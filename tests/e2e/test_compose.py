@@ -85,6 +85,7 @@ class MemoFileTests(ProgramTest):
     def test_past_log_moves_the_rows_above_the_cursor(self):
         routes = {
             "Edit menu": lambda program: program.key("alt+e", "q"),
+            # Right-clicked on row 1, away from the cursor on row 3, which the click must not move.
             "sheet context menu": lambda program: (
                 program.click(*program.layout().sheet_cell(2, 1), button=3),
                 program.choose_from_popup("q")),
@@ -106,14 +107,16 @@ class MemoFileTests(ProgramTest):
                 self.assertEqual(self.dir.read("now.csv"), BOM)
 
     def test_clear_asks_first_and_only_yes_clears(self):
+        restored = "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,,,,\r\n"
+        # Escape answers No; Return presses the default button, Yes.
         cases = [
-            # route, answer key, sheet afterwards, now.csv after the close
-            ("Edit menu", "Escape", "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,,,,\r\n", utf16_text(TWO_ROWS)),
-            ("Edit menu", "Return", "1,,,,\r\n", BOM),
-            ("sheet context menu", "Escape", "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,,,,\r\n", utf16_text(TWO_ROWS)),
-            ("sheet context menu", "Return", "1,,,,\r\n", BOM),
+            # route, answer, its key, sheet afterwards, now.csv after the close
+            ("Edit menu", "No", "Escape", restored, utf16_text(TWO_ROWS)),
+            ("Edit menu", "Yes", "Return", "1,,,,\r\n", BOM),
+            ("sheet context menu", "No", "Escape", restored, utf16_text(TWO_ROWS)),
+            ("sheet context menu", "Yes", "Return", "1,,,,\r\n", BOM),
         ]
-        for route, answer, sheet, memo in cases:
+        for route, answer, key, sheet, memo in cases:
             with self.subTest(route=route, answer=answer):
                 self.dir.stop_all()
                 self.dir.write("now.csv", utf16_text(TWO_ROWS))
@@ -126,12 +129,12 @@ class MemoFileTests(ProgramTest):
                     program.choose_from_popup("c")
                 box = program.wait_popup()
                 self.assertEqual(window_name(box), "確認")
-                program.key(answer)
+                program.key(key)
                 program.wait_popup_closed(box)
                 self.assertEqual(program.sheet_csv(), sheet)
                 program.key("alt+F4")
                 self.assertEqual(program.wait_exit(), 0)
-                if answer == "Escape":
+                if answer == "No":
                     # No changes nothing, not even the change mark: now.csv is not written.
                     self.assertEqual(self.dir.snapshot()["now.csv"], before)
                 self.assertEqual(self.dir.read("now.csv"), memo)
