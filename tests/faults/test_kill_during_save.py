@@ -3,6 +3,7 @@ somewhere between the close request and its end. Every now.csv found afterwards 
 content or the new one, whole; a start after each kill finds it."""
 import os
 import random
+import subprocess
 import sys
 import time
 
@@ -14,6 +15,12 @@ ITERATIONS = int(os.environ.get("PELMORA_FAULT_ITERATIONS", "20"))
 BASE_LINES = 20000
 
 
+def request_close():
+    """Sends Alt+F4 without waiting for xdotool, whose own pause after the key would let every
+    close finish before the kill."""
+    return subprocess.Popen(["xdotool", "key", "--clearmodifiers", "alt+F4"])
+
+
 class KillDuringSaveTests(FaultTest):
     def test_every_now_csv_is_the_old_or_the_new_content_whole(self):
         lines = memo_lines(BASE_LINES)
@@ -21,12 +28,14 @@ class KillDuringSaveTests(FaultTest):
         seed = int(os.environ.get("PELMORA_FAULT_SEED", time.time_ns() % 1000000))
         rng = random.Random(seed)
 
-        # One undisturbed close shows how long a close takes here; kills land within 1.5 times it.
+        # One undisturbed close shows how long a close takes here. The memo is written early in it,
+        # so the kills are spread towards its start (cube of a uniform draw).
         program = directory.launch()
         place_word(program, "apple")
         started = time.monotonic()
-        program.key("alt+F4")
+        sender = request_close()
         self.assertEqual(program.wait_exit(), 0)
+        sender.wait()
         close_time = time.monotonic() - started
         lines.append(f"{len(lines) + 1},apple,,,")
         self.assertEqual(directory.read("now.csv"), utf16_text(lines))
@@ -35,9 +44,10 @@ class KillDuringSaveTests(FaultTest):
         for iteration in range(ITERATIONS):
             program = directory.launch()
             place_word(program, "apple")
-            program.key("alt+F4")
-            time.sleep(rng.uniform(0, 1.5 * close_time))
+            sender = request_close()
+            time.sleep(close_time * rng.random() ** 3)
             program.kill()
+            sender.wait()
             found = directory.read("now.csv")
             new = lines + [f"{len(lines) + 1},apple,,,"]
             if found == utf16_text(new):
