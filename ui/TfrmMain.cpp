@@ -22,6 +22,7 @@
 #endif
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -97,8 +98,13 @@ void TfrmMain::FormCreate()
 bool TfrmMain::FormCloseQuery()
 {
     SaveFormSettings(u"Form");
-    if (m_bIsChange)
-        SaveMemo(m_sAppDir + "now.csv");
+    const std::string memoPath = m_sAppDir + "now.csv";
+    // After a failed start the sheet does not hold the memo on disk: writing it would replace
+    // the user's memo with whatever was placed since. Keep that file as it is.
+    std::error_code error;
+    const bool unreadMemoOnDisk = !m_bMemoRead && std::filesystem::is_regular_file(memoPath, error);
+    if (m_bIsChange && !unreadMemoOnDisk)
+        SaveMemo(memoPath);
     return true;
 }
 
@@ -146,7 +152,14 @@ void TfrmMain::PlaceWord(const std::u16string& word)
 
 void TfrmMain::LoadMemo(const std::string& fileName)
 {
-    ::LoadMemo(m_sheet, fileName);
+    try {
+        ::LoadMemo(m_sheet, fileName);
+    } catch (const EConvertError&) {
+        // Raised by the numbering after every line is in the sheet.
+        m_bMemoRead = true;
+        throw;
+    }
+    m_bMemoRead = true;
 }
 
 void TfrmMain::SaveMemo(const std::string& fileName)

@@ -87,7 +87,6 @@ private:
     void PlaceWord(const std::u16string& word);
     void LoadMemo(const std::string& fileName);
     void SaveMemo(const std::string& fileName);
-    void AppendPastLog(const std::string& fileName);
     void CopySheetToClipboard(char16_t separator);
 
     // Settings (MainWindowSettings.cpp).
@@ -158,6 +157,9 @@ private:
     // State.
     TRecordList m_recDeco;
     bool m_bIsChange = false;
+    // The current memo file's lines reached the sheet at start (or there was no file to read).
+    // An existing memo file that this run never read is not replaced at close.
+    bool m_bMemoRead = false;
     std::string m_sAppDir;
     std::string m_sExePath;
     std::vector<std::u16string> m_slistRare;

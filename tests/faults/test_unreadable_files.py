@@ -58,9 +58,6 @@ class UnreadableAtStartTests(FaultTest):
                     for kept in ("[Highlight]\r\nword=猫,apple\r\n", "[Mine]\r\nnote=手書き\r\nkept=1\r\n"):
                         self.assertIn(kept, text)
 
-    # Known fault, left to the window's close: at present the memo file is replaced. Remove the
-    # marker once the close spares a memo file that the start-up did not read.
-    @unittest.expectedFailure
     def test_a_memo_that_was_not_read_is_not_overwritten(self):
         # The settings fail, so the memo is never read; a word placed afterwards must not replace
         # the memo on disk with a sheet that never held it.

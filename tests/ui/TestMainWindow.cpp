@@ -95,6 +95,7 @@ private slots:
     void clipboardCopies();
     void closeWritesTheMemoOnlyWhenChanged();
     void closeWithFailingMemoWriteStaysOpen();
+    void closeKeepsAMemoTheStartNeverRead();
     void exitClosesAfterItsHandler();
     void highlightPaintsMatchingCellsYellow();
     void highlightTextTakesTheColourTheGridChose();
@@ -684,6 +685,22 @@ void TestMainWindow::closeWithFailingMemoWriteStaysOpen()
     QVERIFY(window.close());
     QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), Utf16File({}));
     QCOMPARE(m_errors.size(), 1);
+}
+
+void TestMainWindow::closeKeepsAMemoTheStartNeverRead()
+{
+    // The settings cannot be read, so the start stops before the memo is read; a change made
+    // afterwards must not replace the memo on disk with a sheet that never held it.
+    Write(QStringLiteral("now.csv"), kFourRows);
+    const QByteArray memo = ReadBytes(PathOf(QStringLiteral("now.csv")));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("pelmora.ini")));
+    TfrmMain& window = OpenShown();
+    QCOMPARE(m_errors.size(), 1);
+    m_answer = true;
+    Trigger("mnuAllClear");
+    QVERIFY(window.IsChanged());
+    QVERIFY(window.close());
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), memo);
 }
 
 void TestMainWindow::exitClosesAfterItsHandler()
