@@ -1,5 +1,6 @@
 #include "SheetModel.h"
 
+#include <QScopedValueRollback>
 #include <QString>
 
 #include <algorithm>
@@ -10,22 +11,6 @@ QString ToQString(const std::u16string& text)
 {
     return QString::fromStdU16String(text);
 }
-
-// Sets a flag for the lifetime of the guard.
-class TFlagGuard final {
-public:
-    explicit TFlagGuard(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~TFlagGuard() { m_flag = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 
@@ -89,7 +74,7 @@ void TSheetModel::SetCursorFromView(const QModelIndex& current)
     if (row >= m_sheet.RowCount())
         return;
     // In range by the checks above, so neither move can fail.
-    TFlagGuard guard(m_bViewChange);
+    const QScopedValueRollback<bool> guard(m_bViewChange, true);
     if (m_sheet.Col() != col)
         m_sheet.SetCol(col);
     if (m_sheet.Row() != row)
@@ -100,7 +85,7 @@ void TSheetModel::SetTopRowFromView(int topRow)
 {
     if (m_bViewChange || m_bRowsChanging || topRow == m_sheet.TopRow())
         return;
-    TFlagGuard guard(m_bViewChange);
+    const QScopedValueRollback<bool> guard(m_bViewChange, true);
     m_sheet.SetTopRow(topRow);
 }
 
@@ -152,7 +137,7 @@ void TSheetModel::RowCountChanged(int /*oldCount*/, int newCount)
         endInsertRows();
     } else if (rows < m_nRows) {
         {
-            TFlagGuard guard(m_bRowsChanging);
+            const QScopedValueRollback<bool> guard(m_bRowsChanging, true);
             beginRemoveRows(QModelIndex(), rows, m_nRows - 1);
             m_nRows = rows;
             endRemoveRows();

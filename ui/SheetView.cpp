@@ -2,6 +2,7 @@
 
 #include "SheetModel.h"
 
+#include <QScopedValueRollback>
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -119,22 +120,6 @@ public:
 
 private:
     TSheetView* m_pView;
-};
-
-// Sets a flag for the lifetime of the guard.
-class TFlagGuard final {
-public:
-    explicit TFlagGuard(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~TFlagGuard() { m_flag = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& m_flag;
 };
 
 } // namespace
@@ -266,7 +251,7 @@ void TSheetView::ShowCursor(const QModelIndex& current)
     if (!current.isValid() || !selectionModel())
         return;
     {
-        TFlagGuard guard(m_bSyncing);
+        const QScopedValueRollback<bool> guard(m_bSyncing, true);
         selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
         if (!isVisible())
             return;
@@ -282,7 +267,7 @@ void TSheetView::ShowTopRow(int topRow)
     if (!isVisible())
         return;
     {
-        TFlagGuard guard(m_bSyncing);
+        const QScopedValueRollback<bool> guard(m_bSyncing, true);
         updateGeometries();
         verticalScrollBar()->setValue(topRow - 1);
     }
