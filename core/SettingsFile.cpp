@@ -218,7 +218,11 @@ bool SaveFormSettings(const std::string& path, std::u16string_view section, TWin
     const TFormLayout& layout) noexcept
 {
     try {
-        const std::u16string text = ReadSettingsText(path);
+        const std::string bytes = IsMissing(path) ? std::string() : ReadFileBytes(path);
+        // A NUL ends the text the reader sees; rewriting would drop whatever stands behind it.
+        if (TextContinuesAfterNul(bytes))
+            return false;
+        const std::u16string text = DecodeText(bytes);
         TSettingsFile ini = TSettingsFile::Parse(text);
         // Text that yields no section at all was written in an encoding the reader cannot take
         // (Shift_JIS, say); rewriting it would leave the layout section alone and lose the user's

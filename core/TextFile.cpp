@@ -107,6 +107,27 @@ std::u16string DecodeText(std::string_view bytes)
     return DecodeUtf16Le(bytes);
 }
 
+bool TextContinuesAfterNul(std::string_view bytes)
+{
+    const auto byteAt = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto nonNulFrom = [&bytes](std::size_t from) {
+        return from < bytes.size() && bytes.find_first_not_of('\0', from) != std::string_view::npos;
+    };
+    const bool utf16Mark = bytes.size() >= 2 && byteAt(0) == 0xFF && byteAt(1) == 0xFE;
+    const bool utf8Mark = bytes.size() >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF;
+    if (utf8Mark) {
+        const std::size_t nul = bytes.find('\0', 3);
+        return nul != std::string_view::npos && nonNulFrom(nul + 1);
+    }
+    if (!utf16Mark && (bytes.find('\0') == std::string_view::npos || DecodeText(bytes).size() * 2 >= bytes.size()))
+        return false; // UTF-8 without a mark holds no NUL; UTF-16 that decoded whole lost nothing
+    for (std::size_t i = utf16Mark ? 2 : 0; i + 1 < bytes.size(); i += 2) {
+        if (byteAt(i) == 0 && byteAt(i + 1) == 0)
+            return nonNulFrom(i + 2);
+    }
+    return false;
+}
+
 void ForEachLine(std::u16string_view text, const std::function<void(std::u16string_view)>& onLine)
 {
     std::size_t start = 0;

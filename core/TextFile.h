@@ -17,6 +17,10 @@
 // Decodes a whole file's bytes by the rule above, up to the first NUL character.
 std::u16string DecodeText(std::string_view bytes);
 
+// True when DecodeText stops at a NUL character behind which the bytes hold more than NULs:
+// text that a rewrite of the decoded text would lose.
+bool TextContinuesAfterNul(std::string_view bytes);
+
 // Calls onLine for each line of an already decoded text, in order.
 void ForEachLine(std::u16string_view text, const std::function<void(std::u16string_view)>& onLine);
 std::vector<std::u16string> SplitLines(std::u16string_view text);

@@ -379,6 +379,30 @@ TEST(SaveFormSettings, FileWithoutAnySectionIsKeptUnlessItIsBlank)
     }
 }
 
+TEST(SaveFormSettings, TextBehindANulIsNotDropped)
+{
+    const std::u16string head = u"[Form]\r\nTop=1\r\n";
+    const std::u16string tail = u"[ShortCut]\r\nmnuExit=Ctrl+Q\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool written;
+    };
+    const Case cases[] = {
+        { "UTF-16 with text behind a NUL", MarkedUtf16LeBytes(head + u'\0' + tail), false },
+        { "UTF-8 with text behind a NUL", "\xEF\xBB\xBF" + ToUtf8(head) + '\0' + ToUtf8(tail), false },
+        { "UTF-16 padded with NULs", MarkedUtf16LeBytes(head + std::u16string(4, u'\0')), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("p.ini", c.bytes);
+        EXPECT_EQ(SaveFormSettings(dir.Path("p.ini"), u"Form", TWindowState::Maximized, kPlace), c.written);
+        EXPECT_EQ(dir.Read("p.ini"),
+            c.written ? MarkedUtf16LeBytes(u"[Form]\r\nTop=1\r\nWindowState=2\r\n\r\n") : c.bytes);
+    }
+}
+
 TEST(SaveFormSettings, FailuresAreSwallowedAndTheOldFileStays)
 {
     TempDir dir;
