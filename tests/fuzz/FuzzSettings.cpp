@@ -69,11 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool rewritten = SaveFormSettings(path, u"Form", state, layout);
     const std::string after = ReadFileBytes(path);
     // A file with visible text but no section was written in an encoding the reader cannot
-    // take; it is kept as it is. Blank text (a mark alone, say) has nothing to lose.
+    // take, and one whose text goes on behind a NUL would lose that text; both are kept as they
+    // are. Blank text (a mark alone, say) has nothing to lose.
     const std::u16string decoded = DecodeText(file);
     const bool visible = std::any_of(decoded.begin(), decoded.end(), [](char16_t c) { return c > 32; });
-    const bool unreadable = visible && first.Sections().empty();
-    fuzz::Require(rewritten != unreadable, "only a file with visible text and no section is left alone");
+    const bool unreadable = (visible && first.Sections().empty()) || TextContinuesAfterNul(file);
+    fuzz::Require(rewritten != unreadable, "only an unreadable file or one with text behind a NUL is left alone");
     if (!rewritten) {
         fuzz::Require(after == file, "a file left alone keeps its bytes");
         return 0;
