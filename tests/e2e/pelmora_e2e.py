@@ -314,10 +314,19 @@ class ProgramDir:
         return {str(p.relative_to(self.path)): (p.read_bytes(), p.stat().st_mtime_ns)
                 for p in sorted(self.path.rglob("*")) if p.is_file()}
 
+    def command(self):
+        """The command line that starts the program; fault tests wrap it."""
+        return [str(self.exe)]
+
+    def environment(self):
+        """The program's environment; None inherits the test's."""
+        return None
+
     def start(self):
         log = open(self._log_dir / f"run{len(self._instances)}.log", "wb")
-        process = subprocess.Popen([str(self.exe)], cwd=self._log_dir, stdout=log,
-                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        process = subprocess.Popen(self.command(), cwd=self._log_dir, stdout=log,
+                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                   env=self.environment())
         log.close()
         instance = Instance(process)
         self._instances.append(instance)

@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 import unittest
 
-from pelmora_e2e import EXE, Instance, ProgramDir, poll, run, utf16_text, visible_windows
+from pelmora_e2e import EXE, ProgramDir, poll, run, utf16_text, visible_windows
 
 ERROR_BOX_TITLE = "Pelmora"
 SHIM = os.environ.get("PELMORA_ENOSPC_SHIM", "")
@@ -117,17 +117,14 @@ class FaultProgramDir(ProgramDir):
         return sorted(p.name for p in self.path.iterdir()
                       if p.name not in {"pelmora", "fill", "fill-reserve", *expected})
 
-    def start(self):
-        command = [str(self.exe)]
+    def command(self):
+        command = super().command()
         if IS_ROOT:
             command = ["setpriv", "--bounding-set=-dac_override,-dac_read_search", *command]
-        log = open(self._log_dir / f"run{len(self._instances)}.log", "wb")
-        process = subprocess.Popen(command, cwd=self._log_dir, stdout=log, stderr=subprocess.STDOUT,
-                                   stdin=subprocess.DEVNULL, env=self.env)
-        log.close()
-        instance = Instance(process)
-        self._instances.append(instance)
-        return instance
+        return command
+
+    def environment(self):
+        return self.env
 
     def cleanup(self):
         for instance in self._instances:

@@ -7,6 +7,8 @@
 #include "SheetView.h"
 #include "TfrmMain.h"
 
+#include "Utf16File.h"
+
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
@@ -30,16 +32,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray Utf16File(const QStringList& lines)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    for (const QString& line : lines) {
-        const QString withBreak = line + QStringLiteral("\r\n");
-        bytes.append(reinterpret_cast<const char*>(withBreak.utf16()), withBreak.size() * 2);
-    }
-    return bytes;
-}
 
 QByteArray ReadBytes(const QString& path)
 {

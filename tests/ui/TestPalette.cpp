@@ -8,6 +8,8 @@
 #include "PaletteView.h"
 #include "TfrmMain.h"
 
+#include "Utf16File.h"
+
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
@@ -47,16 +49,6 @@ const char16_t* const kVocabulary[] = {
     u"うし,ox,うし",
     u"not an entry",
 };
-
-QByteArray Utf16File(const QStringList& lines)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    for (const QString& line : lines) {
-        const QString withBreak = line + QStringLiteral("\r\n");
-        bytes.append(reinterpret_cast<const char*>(withBreak.utf16()), withBreak.size() * 2);
-    }
-    return bytes;
-}
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
