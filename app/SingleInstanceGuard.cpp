@@ -25,7 +25,7 @@ int OpenUserDirectory(const std::string& baseDir)
     const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0)
         return -1;
-    struct stat st {};
+    struct stat st { };
     if (fstat(dirFd, &st) != 0 || !IsPrivateToUser(st, S_IFDIR)) {
         close(dirFd);
         return -1;
@@ -44,7 +44,7 @@ TSingleInstanceGuard::TSingleInstanceGuard(const std::string& name, const std::s
     close(dirFd);
     if (fd < 0)
         return;
-    struct stat st {};
+    struct stat st { };
     if (fstat(fd, &st) != 0 || !IsPrivateToUser(st, S_IFREG)) {
         close(fd);
         return;

@@ -14,9 +14,9 @@
 class TSingleInstanceGuard final {
 public:
     enum class TState {
-        Held,           // we hold the guard until Release() or destruction
+        Held, // we hold the guard until Release() or destruction
         AlreadyRunning, // another instance of this user holds it
-        Unavailable,    // the guard could not be set up; run without it
+        Unavailable, // the guard could not be set up; run without it
     };
 
     // Tries to take the guard at once; never waits and never throws.

@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
 
     // The program reads no command line: the framework sees the program name only.
     int frameworkArgc = argc > 0 ? 1 : 0;
-    char* frameworkArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    char* frameworkArgv[] = { argc > 0 ? argv[0] : nullptr, nullptr };
     QApplication app(frameworkArgc, frameworkArgv);
 
     // The constructor runs the creation handler; the window is shown only after it has finished.

@@ -15,7 +15,7 @@ std::vector<TBenchSet> TakeBenchSets(int& argc, char** argv)
             std::fprintf(stderr, "usage: %s [benchmark flags] NAME=WORDLIST.csv...\n", argv[0]);
             return {};
         }
-        sets.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
+        sets.push_back({ arg.substr(0, eq), arg.substr(eq + 1) });
     }
     argc = kept;
     return sets;
@@ -35,13 +35,13 @@ const TRecordList& LoadedList(const TBenchSet& set)
 const std::vector<TBenchQuery>& BenchQueries()
 {
     static const std::vector<TBenchQuery> queries {
-        {u"か", false, "ka"},
-        {u"かん", false, "kan"},
-        {u"人", false, "hito"},
-        {u"国際連合", false, "kokusairengo"},
-        {u"a", false, "a"},
-        {u"か", true, "ka"},
-        {u"を", true, "wo"},
+        { u"か", false, "ka" },
+        { u"かん", false, "kan" },
+        { u"人", false, "hito" },
+        { u"国際連合", false, "kokusairengo" },
+        { u"a", false, "a" },
+        { u"か", true, "ka" },
+        { u"を", true, "wo" },
     };
     return queries;
 }

@@ -141,10 +141,12 @@ void RegisterSet(const TBenchSet& set)
                 },
                 [&] { TypeAndWaitForPaint(w.edit, watch, text); });
             // The figure counts only if the key did what a user's key does.
-            const auto expected = 1 + FilterWords(LoadedList(set), q.text, false).size() / TPalette::kColCount;
+            const auto expected
+                = 1 + FilterWords(LoadedList(set), q.text, false).size() / TPalette::kColCount;
             if (!watch.painted)
                 state.SkipWithError("the palette was not repainted");
-            else if (w.edit->text() != text || static_cast<std::size_t>(w.palette->model()->rowCount()) != expected)
+            else if (w.edit->text() != text
+                || static_cast<std::size_t>(w.palette->model()->rowCount()) != expected)
                 state.SkipWithError("the key did not refill the palette");
         }));
     }

@@ -11,22 +11,23 @@
 
 // Seconds of processor time this thread spent in work(): the machine is shared, and time the
 // thread was not running is no cost of the work.
-template <typename Work>
-double ThreadSeconds(Work&& work)
+template <typename Work> double ThreadSeconds(Work&& work)
 {
     timespec start {};
     timespec end {};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
     work();
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-    return static_cast<double>(end.tv_sec - start.tv_sec) + 1e-9 * static_cast<double>(end.tv_nsec - start.tv_nsec);
+    return static_cast<double>(end.tv_sec - start.tv_sec)
+        + 1e-9 * static_cast<double>(end.tv_nsec - start.tv_nsec);
 }
 
 // Times work and, in the same iteration, the raw scan of buffer for unit, alternating which goes
 // first: the ratio of the two is taken at the same moment, under the same load and cache.
 // prepare runs untimed before each iteration. The benchmark must use manual time.
 template <typename Prepare, typename Work>
-void TimeBesideRawScan(benchmark::State& state, std::u16string_view buffer, char16_t unit, Prepare&& prepare, Work&& work)
+void TimeBesideRawScan(
+    benchmark::State& state, std::u16string_view buffer, char16_t unit, Prepare&& prepare, Work&& work)
 {
     double raw = 0;
     bool rawFirst = true;
@@ -50,5 +51,6 @@ void TimeBesideRawScan(benchmark::State& state, std::u16string_view buffer, char
 template <typename Work>
 void TimeBesideRawScan(benchmark::State& state, std::u16string_view buffer, char16_t unit, Work&& work)
 {
-    TimeBesideRawScan(state, buffer, unit, [] {}, work);
+    TimeBesideRawScan(
+        state, buffer, unit, [] {}, work);
 }

@@ -25,7 +25,10 @@ constexpr int kVisibleRows = 40;
 
 benchmark::internal::Benchmark* Steady(benchmark::internal::Benchmark* b)
 {
-    return b->Repetitions(kRepetitions)->MinTime(kMinSeconds)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    return b->Repetitions(kRepetitions)
+        ->MinTime(kMinSeconds)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
 }
 
 const char* ModeName(bool headMatch)
@@ -79,31 +82,36 @@ void RegisterSet(const TBenchSet& set)
     }))->UseManualTime();
     Steady(benchmark::RegisterBenchmark(("kana/" + set.name).c_str(), [set](benchmark::State& state) {
         const TRecordList& list = LoadedList(set);
-        TimeBesideRawScan(state, list.Buffer(), u'a', [&] { benchmark::DoNotOptimize(KanaButtonsEnabled(list)); });
+        TimeBesideRawScan(
+            state, list.Buffer(), u'a', [&] { benchmark::DoNotOptimize(KanaButtonsEnabled(list)); });
     }))->UseManualTime();
-    benchmark::RegisterBenchmark(("memory/" + set.name).c_str(), [set](benchmark::State& state) {
-        double heapPerEntry = 0;
-        double textPerEntry = 0;
-        double overheadPerEntry = 0;
-        double entries = 0;
-        for (auto _ : state) {
-            const std::size_t before = HeapInUse();
-            auto list = std::make_unique<TRecordList>();
-            LoadWordList(set.path, *list);
-            const std::size_t held = HeapInUse() - before;
-            entries = list->Count();
-            // The field text itself, without the separators, in UTF-16.
-            const double text = static_cast<double>((list->Buffer().size() - 3 * static_cast<std::size_t>(list->Count())) * 2);
-            heapPerEntry = static_cast<double>(held) / entries;
-            textPerEntry = text / entries;
-            overheadPerEntry = (static_cast<double>(held) - text) / entries;
-            benchmark::DoNotOptimize(list->OverheadBytes());
-        }
-        state.counters["entries"] = entries;
-        state.counters["heap_B_per_entry"] = heapPerEntry;
-        state.counters["text_B_per_entry"] = textPerEntry;
-        state.counters["beyond_text_B_per_entry"] = overheadPerEntry;
-    })->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("memory/" + set.name).c_str(),
+        [set](benchmark::State& state) {
+            double heapPerEntry = 0;
+            double textPerEntry = 0;
+            double overheadPerEntry = 0;
+            double entries = 0;
+            for (auto _ : state) {
+                const std::size_t before = HeapInUse();
+                auto list = std::make_unique<TRecordList>();
+                LoadWordList(set.path, *list);
+                const std::size_t held = HeapInUse() - before;
+                entries = list->Count();
+                // The field text itself, without the separators, in UTF-16.
+                const double text = static_cast<double>(
+                    (list->Buffer().size() - 3 * static_cast<std::size_t>(list->Count())) * 2);
+                heapPerEntry = static_cast<double>(held) / entries;
+                textPerEntry = text / entries;
+                overheadPerEntry = (static_cast<double>(held) - text) / entries;
+                benchmark::DoNotOptimize(list->OverheadBytes());
+            }
+            state.counters["entries"] = entries;
+            state.counters["heap_B_per_entry"] = heapPerEntry;
+            state.counters["text_B_per_entry"] = textPerEntry;
+            state.counters["beyond_text_B_per_entry"] = overheadPerEntry;
+        })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ void TRatioReporter::ReportRuns(const std::vector<Run>& runs)
             continue;
         }
         const double ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        m_figures.push_back({CutAtSlash(run.run_name.function_name), ms, run.counters});
+        m_figures.push_back({ CutAtSlash(run.run_name.function_name), ms, run.counters });
     }
     ConsoleReporter::ReportRuns(shown);
 }
@@ -83,8 +83,9 @@ void TRatioReporter::PrintRow(const TFigure& figure)
             std::snprintf(rawText, sizeof rawText, "%.3f", rawMs);
             std::snprintf(ratio, sizeof ratio, "%.2f", figure.ms / rawMs);
         }
-        std::snprintf(line, sizeof line, "%-8s %-10s %-22s %9.3f ms %10s %7s  %-26s %s\n", kind.c_str(), set.c_str(),
-            query.c_str(), figure.ms, rawText, ratio, budget, budget[0] == '\0' ? "" : (met ? "ok" : "MISSED"));
+        std::snprintf(line, sizeof line, "%-8s %-10s %-22s %9.3f ms %10s %7s  %-26s %s\n", kind.c_str(),
+            set.c_str(), query.c_str(), figure.ms, rawText, ratio, budget,
+            budget[0] == '\0' ? "" : (met ? "ok" : "MISSED"));
     }
     out << line;
     m_allMet = m_allMet && met;

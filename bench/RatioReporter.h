@@ -3,9 +3,9 @@
 // same buffer measured in the same run, with the budgets for a vocabulary of up to 1,000,000
 // entries.
 //
-// Figures are named KIND/SET[/QUERY/MODE]: filter, palette, model, keypaint, load, kana, memory. Each timed figure
-// carries the counter raw_ms, the raw scan timed in the same iterations (for load and kana, the
-// scan for "a", a unit rare in Japanese text: the plain read of the buffer).
+// Figures are named KIND/SET[/QUERY/MODE]: filter, palette, model, keypaint, load, kana, memory. Each timed
+// figure carries the counter raw_ms, the raw scan timed in the same iterations (for load and kana, the scan
+// for "a", a unit rare in Japanese text: the plain read of the buffer).
 
 #include <benchmark/benchmark.h>
 

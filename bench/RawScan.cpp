@@ -22,10 +22,13 @@ __attribute__((target("avx2,popcnt"))) std::size_t CountAvx2(std::u16string_view
         // Two mask bits a unit.
         count += static_cast<std::size_t>(__builtin_popcount(ma) + __builtin_popcount(mb)) / 2;
     }
-    return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), unit));
+    return count
+        + static_cast<std::size_t>(
+            std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), unit));
 }
 
-__attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t CountAvx512(std::u16string_view text, char16_t unit)
+__attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t CountAvx512(
+    std::u16string_view text, char16_t unit)
 {
     const char16_t* const base = text.data();
     const __m512i wanted = _mm512_set1_epi16(static_cast<short>(unit));
@@ -34,9 +37,11 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t CountAvx512(std::
     for (; i + 64 <= text.size(); i += 64) {
         const __mmask32 a = _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(base + i), wanted);
         const __mmask32 b = _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(base + i + 32), wanted);
-        count += static_cast<std::size_t>(_mm_popcnt_u64(std::uint64_t{a} | std::uint64_t{b} << 32));
+        count += static_cast<std::size_t>(_mm_popcnt_u64(std::uint64_t { a } | std::uint64_t { b } << 32));
     }
-    return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), unit));
+    return count
+        + static_cast<std::size_t>(
+            std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), unit));
 }
 
 } // namespace

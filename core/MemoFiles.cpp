@@ -66,7 +66,8 @@ void LoadMemo(TMemoSheet& sheet, const std::string& path)
         // A short line leaves its missing cells empty; fields after the fourth are ignored.
         for (int col = 0; col < TMemoSheet::kColCount; ++col) {
             const auto at = static_cast<std::size_t>(col);
-            sheet.SetCell(col, row, at < fields.size() ? std::u16string_view(fields[at]) : std::u16string_view());
+            sheet.SetCell(
+                col, row, at < fields.size() ? std::u16string_view(fields[at]) : std::u16string_view());
         }
         ++row;
     });

@@ -154,7 +154,7 @@ void TMemoSheet::NumberCursorRow()
     if (above.empty())
         return;
     // Widened so that the number after the largest one is written as it is, not wrapped.
-    const std::int64_t next = std::int64_t{StrToInt(above)} + 1;
+    const std::int64_t next = std::int64_t { StrToInt(above) } + 1;
     SetCell(0, m_nRow, IntToStr(next));
 }
 

@@ -122,7 +122,11 @@ private:
 // Holds the sheet's notifications for the lifetime of the scope (BeginUpdate/EndUpdate).
 class TMemoSheetUpdate final {
 public:
-    explicit TMemoSheetUpdate(TMemoSheet& sheet) : m_sheet(sheet) { m_sheet.BeginUpdate(); }
+    explicit TMemoSheetUpdate(TMemoSheet& sheet)
+        : m_sheet(sheet)
+    {
+        m_sheet.BeginUpdate();
+    }
     ~TMemoSheetUpdate() { m_sheet.EndUpdate(); }
     TMemoSheetUpdate(const TMemoSheetUpdate&) = delete;
     TMemoSheetUpdate& operator=(const TMemoSheetUpdate&) = delete;

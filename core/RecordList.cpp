@@ -44,12 +44,12 @@ void CheckFits(std::size_t units)
 // its pages. Only hints: where they are refused nothing changes.
 void PrepareLargeArray(const void* data, std::size_t bytes)
 {
-    constexpr std::size_t kWorthIt = std::size_t{1} << 20;
+    constexpr std::size_t kWorthIt = std::size_t { 1 } << 20;
     if (bytes < kWorthIt)
         return;
     const auto at = reinterpret_cast<std::uintptr_t>(data);
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    constexpr std::uintptr_t kHuge = std::uintptr_t { 2 } << 20;
     const std::uintptr_t hugeBegin = (at + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t hugeEnd = (at + bytes) & ~(kHuge - 1);
     if (hugeEnd > hugeBegin)
@@ -107,8 +107,7 @@ void CopyFieldText(char16_t* d, std::size_t n, std::size_t& r, std::size_t& w)
         d[w++] = d[r];
 }
 
-template <typename T>
-void ReserveLarge(std::vector<T>& v, std::size_t count)
+template <typename T> void ReserveLarge(std::vector<T>& v, std::size_t count)
 {
     v.reserve(count);
     PrepareLargeArray(v.data(), v.capacity() * sizeof(T));
@@ -116,7 +115,10 @@ void ReserveLarge(std::vector<T>& v, std::size_t count)
 
 class FileHandle final {
 public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
+    explicit FileHandle(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FileHandle()
     {
         if (m_fd >= 0)
@@ -163,7 +165,7 @@ std::optional<std::u16string> ReadMarkedUtf16Le(const std::string& path)
     const FileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
         ThrowOpenError(path, errno);
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.Get(), &st) != 0)
         ThrowOpenError(path, errno);
     unsigned char mark[2] = {};
@@ -240,8 +242,8 @@ TRecListView TRecordList::Items(int index) const
     const std::uint32_t extra = m_extraStart[index];
     const std::uint32_t reading = m_readingStart[index];
     const std::uint32_t end = EntryEnd(index);
-    return {all.substr(word, extra - 1 - word), all.substr(extra, reading - 1 - extra),
-        all.substr(reading, end - 1 - reading)};
+    return { all.substr(word, extra - 1 - word), all.substr(extra, reading - 1 - extra),
+        all.substr(reading, end - 1 - reading) };
 }
 
 std::uint32_t TRecordList::EntryEnd(int index) const
@@ -287,8 +289,8 @@ void TRecordList::AddFields(std::u16string_view word, std::u16string_view extra,
 
 std::size_t TRecordList::OverheadBytes() const
 {
-    const std::size_t offsets
-        = (m_wordStart.capacity() + m_extraStart.capacity() + m_readingStart.capacity()) * sizeof(std::uint32_t);
+    const std::size_t offsets = (m_wordStart.capacity() + m_extraStart.capacity() + m_readingStart.capacity())
+        * sizeof(std::uint32_t);
     const std::size_t fieldText = m_buffer.size() - 3 * m_wordStart.size();
     return offsets + (m_buffer.capacity() + 1 - fieldText) * sizeof(char16_t);
 }
@@ -369,7 +371,7 @@ void TRecordList::AddWordListText(std::u16string text)
             lineFeeds += c == u'\n' ? 1U : 0U;
             returns += c == u'\r' ? 1U : 0U;
         }
-        const std::size_t lines = std::size_t{std::max(lineFeeds, returns)} + 1;
+        const std::size_t lines = std::size_t { std::max(lineFeeds, returns) } + 1;
         ReserveLarge(wordStart, lines);
         ReserveLarge(extraStart, lines);
         ReserveLarge(readingStart, lines);
@@ -403,11 +405,10 @@ void TRecordList::AddWordListText(std::u16string text)
             }
             if (c == kFieldEnd)
                 n = r; // a NUL ends the text
-            break;     // or a line end
+            break; // or a line end
         }
         // Step over the line end now: the entry's last separator may take its place.
-        const std::size_t next
-            = r < n ? r + ((d[r] == u'\r' && r + 1 < n && d[r + 1] == u'\n') ? 2 : 1) : r;
+        const std::size_t next = r < n ? r + ((d[r] == u'\r' && r + 1 < n && d[r + 1] == u'\n') ? 2 : 1) : r;
         // n commas give n + 1 fields, one fewer when the line ends with one; no text, no field.
         const bool trailingComma = commas > 0 && lastComma + 1 == r;
         const std::size_t fields = r == lineIn ? 0 : commas + 1 - (trailingComma ? 1 : 0);

@@ -34,8 +34,8 @@ public:
 
     const std::vector<TSettingsSection>& Sections() const { return m_sections; }
 
-    std::u16string ReadString(std::u16string_view section, std::u16string_view key,
-        std::u16string_view def) const;
+    std::u16string ReadString(
+        std::u16string_view section, std::u16string_view key, std::u16string_view def) const;
     std::int32_t ReadInteger(std::u16string_view section, std::u16string_view key, std::int32_t def) const;
 
     // Replaces the first line of key in the section (adding the section at the end, or the line

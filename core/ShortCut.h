@@ -21,7 +21,7 @@ inline constexpr TShortCut scShift = 0x2000;
 inline constexpr TShortCut scCtrl = 0x4000;
 inline constexpr TShortCut scAlt = 0x8000;
 
-inline constexpr std::uint16_t VK_CONVERT = 0x1C;    // 変換
+inline constexpr std::uint16_t VK_CONVERT = 0x1C; // 変換
 inline constexpr std::uint16_t VK_NONCONVERT = 0x1D; // 無変換
 inline constexpr std::uint16_t VK_NUMPAD0 = 0x60;
 

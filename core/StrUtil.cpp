@@ -67,10 +67,11 @@ std::optional<std::int32_t> TryStrToInt(std::u16string_view text)
     if (i == text.size())
         return std::nullopt;
     // The magnitude may reach 2^31 for a negative value.
-    const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
+    const std::int64_t limit = negative ? std::int64_t { 1 } << 31 : (std::int64_t { 1 } << 31) - 1;
     std::int64_t value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = base == 16 ? HexDigit(text[i]) : (text[i] >= u'0' && text[i] <= u'9' ? text[i] - u'0' : -1);
+        const int digit
+            = base == 16 ? HexDigit(text[i]) : (text[i] >= u'0' && text[i] <= u'9' ? text[i] - u'0' : -1);
         if (digit < 0)
             return std::nullopt;
         value = value * base + digit;
@@ -96,7 +97,8 @@ std::u16string IntToStr(std::int64_t value)
 {
     const bool negative = value < 0;
     // Work on the unsigned magnitude so that the smallest value does not overflow.
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude
+        = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     std::u16string digits;
     do {
         digits.insert(digits.begin(), static_cast<char16_t>(u'0' + magnitude % 10));

@@ -44,7 +44,10 @@ std::u16string DecodeUtf8(std::string_view bytes)
 
 class FileDescriptor final {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -95,7 +98,8 @@ std::string DirectoryOf(const std::string& path)
 
 std::u16string DecodeText(std::string_view bytes)
 {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+        && static_cast<unsigned char>(bytes[1]) == 0xFE)
         return DecodeUtf16Le(bytes.substr(2));
     if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF
         && static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
@@ -119,7 +123,8 @@ bool TextContinuesAfterNul(std::string_view bytes)
         const std::size_t nul = bytes.find('\0', 3);
         return nul != std::string_view::npos && nonNulFrom(nul + 1);
     }
-    if (!utf16Mark && (bytes.find('\0') == std::string_view::npos || DecodeText(bytes).size() * 2 >= bytes.size()))
+    if (!utf16Mark
+        && (bytes.find('\0') == std::string_view::npos || DecodeText(bytes).size() * 2 >= bytes.size()))
         return false; // UTF-8 without a mark holds no NUL; UTF-16 that decoded whole lost nothing
     for (std::size_t i = utf16Mark ? 2 : 0; i + 1 < bytes.size(); i += 2) {
         if (byteAt(i) == 0 && byteAt(i + 1) == 0)
@@ -154,7 +159,7 @@ std::vector<std::u16string> SplitLines(std::u16string_view text)
 
 bool FileExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -163,7 +168,7 @@ std::string ReadFileBytes(const std::string& path)
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
         throw EFOpenError(FromUtf8(path), SystemText(errno));
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.Get(), &st) != 0)
         throw EFOpenError(FromUtf8(path), SystemText(errno));
     std::string bytes;
@@ -221,7 +226,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes)
     const auto fail = [&path](int error) { throw EFCreateError(FromUtf8(path), SystemText(error)); };
 
     mode_t mode = 0666;
-    struct stat old {};
+    struct stat old { };
     if (::stat(path.c_str(), &old) == 0) {
         // A file without its write bit is read-only, also for a user the system would let write.
         if (!S_ISREG(old.st_mode))

@@ -26,7 +26,10 @@ class THitSink final {
 public:
     // out's present elements are only storage: they are overwritten, and it is resized to the
     // entries taken at Finish. Keeping them spares zeroing new storage on every filter run.
-    explicit THitSink(std::vector<std::uint32_t>& out) : m_out(out) {}
+    explicit THitSink(std::vector<std::uint32_t>& out)
+        : m_out(out)
+    {
+    }
     THitSink(const THitSink&) = delete;
     THitSink& operator=(const THitSink&) = delete;
 
@@ -35,7 +38,7 @@ public:
     void Reserve(std::size_t more)
     {
         if (m_count + more > m_out.size())
-            m_out.resize(std::max({m_out.capacity(), 2 * m_out.size(), m_count + more + 1024}));
+            m_out.resize(std::max({ m_out.capacity(), 2 * m_out.size(), m_count + more + 1024 }));
     }
     std::uint32_t* Free() { return m_out.data() + m_count; }
     std::uint32_t* FreeEnd() { return m_out.data() + m_out.size(); }
@@ -77,7 +80,7 @@ inline std::uint32_t EntryOf(std::size_t nuls)
 struct TScan final {
     std::u16string_view text;
     std::u16string_view pattern; // the filter text, after a NUL for a head match
-    std::size_t lead = 0;        // 1 for a head match: the hit is the NUL before the field
+    std::size_t lead = 0; // 1 for a head match: the hit is the NUL before the field
 };
 
 // Positions [from, end of text) one by one; nuls is the number of NULs before from.
@@ -110,7 +113,7 @@ inline std::uint64_t WholeMatches(std::uint64_t candidates, const char16_t* at, 
     for (std::uint64_t c = candidates; c != 0; c &= c - 1) {
         const auto k = static_cast<unsigned>(__builtin_ctzll(c));
         if (std::memcmp(at + k + 1, pattern.data() + 1, middle) != 0)
-            hits &= ~(std::uint64_t{1} << k);
+            hits &= ~(std::uint64_t { 1 } << k);
     }
     return hits;
 }
@@ -135,7 +138,9 @@ PELMORA_BITS_TARGET inline std::uint32_t* WriteHits(TBlock block, std::size_t be
 {
     // tzcnt of no bits is 64 and bzhi then keeps every NUL: a harmless value in a slot not kept.
     const auto nulsAt = [before, nuls = block.nuls](std::uint64_t bits) PELMORA_BITS_TARGET {
-        return EntryOf(before + static_cast<std::size_t>(_mm_popcnt_u64(_bzhi_u64(nuls, static_cast<unsigned>(_tzcnt_u64(bits))))));
+        return EntryOf(before
+            + static_cast<std::size_t>(
+                _mm_popcnt_u64(_bzhi_u64(nuls, static_cast<unsigned>(_tzcnt_u64(bits))))));
     };
     constexpr int kFirstRun = 1;
     constexpr int kSecondRun = 8;
@@ -174,7 +179,8 @@ PELMORA_AVX2_TARGET inline __m256i Load256(const char16_t* from)
 }
 
 template <bool kSingleUnit>
-PELMORA_AVX2_TARGET inline __m256i Hits16(const char16_t* from, __m256i a, std::size_t m, __m256i first, __m256i last)
+PELMORA_AVX2_TARGET inline __m256i Hits16(
+    const char16_t* from, __m256i a, std::size_t m, __m256i first, __m256i last)
 {
     const __m256i hit = _mm256_cmpeq_epi16(a, first);
     if constexpr (kSingleUnit)
@@ -192,28 +198,31 @@ PELMORA_AVX2_TARGET inline TBlock Test64Avx2(const char16_t* at, std::size_t m, 
     const __m256i a2 = Load256(at + 32);
     const __m256i a3 = Load256(at + 48);
     const std::uint64_t nuls = PositionBits(_mm256_cmpeq_epi16(a0, zero), _mm256_cmpeq_epi16(a1, zero))
-        | std::uint64_t{PositionBits(_mm256_cmpeq_epi16(a2, zero), _mm256_cmpeq_epi16(a3, zero))} << 32;
-    const std::uint64_t hits
-        = PositionBits(Hits16<kSingleUnit>(at, a0, m, first, last), Hits16<kSingleUnit>(at + 16, a1, m, first, last))
-        | std::uint64_t{PositionBits(Hits16<kSingleUnit>(at + 32, a2, m, first, last),
-              Hits16<kSingleUnit>(at + 48, a3, m, first, last))}
-            << 32;
-    return {hits, nuls};
+        | std::uint64_t { PositionBits(_mm256_cmpeq_epi16(a2, zero), _mm256_cmpeq_epi16(a3, zero)) } << 32;
+    const std::uint64_t hits = PositionBits(Hits16<kSingleUnit>(at, a0, m, first, last),
+                                   Hits16<kSingleUnit>(at + 16, a1, m, first, last))
+        | std::uint64_t {
+              PositionBits(Hits16<kSingleUnit>(at + 32, a2, m, first, last),
+                  Hits16<kSingleUnit>(at + 48, a3, m, first, last))
+          } << 32;
+    return { hits, nuls };
 }
 
 template <bool kSingleUnit>
-PELMORA_AVX512_TARGET inline TBlock Test64Avx512(const char16_t* at, std::size_t m, __m512i first, __m512i last)
+PELMORA_AVX512_TARGET inline TBlock Test64Avx512(
+    const char16_t* at, std::size_t m, __m512i first, __m512i last)
 {
     const __m512i a0 = _mm512_loadu_si512(at);
     const __m512i a1 = _mm512_loadu_si512(at + 32);
-    const std::uint64_t nuls = std::uint64_t{_mm512_testn_epi16_mask(a0, a0)} | std::uint64_t{_mm512_testn_epi16_mask(a1, a1)} << 32;
+    const std::uint64_t nuls = std::uint64_t { _mm512_testn_epi16_mask(a0, a0) }
+        | std::uint64_t { _mm512_testn_epi16_mask(a1, a1) } << 32;
     __mmask32 h0 = _mm512_cmpeq_epi16_mask(a0, first);
     __mmask32 h1 = _mm512_cmpeq_epi16_mask(a1, first);
     if constexpr (!kSingleUnit) {
         h0 = _mm512_mask_cmpeq_epi16_mask(h0, _mm512_loadu_si512(at + m - 1), last);
         h1 = _mm512_mask_cmpeq_epi16_mask(h1, _mm512_loadu_si512(at + m + 31), last);
     }
-    return {std::uint64_t{h0} | std::uint64_t{h1} << 32, nuls};
+    return { std::uint64_t { h0 } | std::uint64_t { h1 } << 32, nuls };
 }
 
 // How far ahead of the scan the buffer is fetched: a few superblocks. Fetching past the end
@@ -229,64 +238,62 @@ inline const char* PrefetchAddress(const char16_t* base, std::size_t units)
 
 // The block loop, the same for both widths. Superblocks of 256 positions: one without hits, the
 // common case for most filters, costs one well-predicted branch.
-#define PELMORA_SCAN_BLOCKS(Test, first, last)                                                          \
-    const std::u16string_view pattern = scan.pattern;                                                   \
-    const std::size_t m = pattern.size();                                                               \
-    if (scan.text.size() < m)                                                                           \
-        return;                                                                                         \
-    const std::size_t starts = scan.text.size() - m + 1;                                                \
-    const char16_t* const base = scan.text.data();                                                      \
-    sink.Reserve(256);                                                                                  \
-    std::uint32_t* out = sink.Free();                                                                   \
-    std::uint32_t* outEnd = sink.FreeEnd();                                                             \
-    std::size_t nuls = 0; /* before position i */                                                       \
-    std::size_t i = 0;                                                                                  \
-    for (; i + 256 <= starts; i += 256) {                                                               \
-        /* Hit handling holds up the loads that follow it; fetching ahead keeps memory busy. */        \
-        for (std::size_t line = 0; line < 256; line += 32)                                              \
-            _mm_prefetch(PrefetchAddress(base, i + kPrefetchUnits + line), _MM_HINT_T0);                 \
-        TBlock b0 = Test<kSingleUnit>(base + i, m, first, last);                                        \
-        TBlock b1 = Test<kSingleUnit>(base + i + 64, m, first, last);                                   \
-        TBlock b2 = Test<kSingleUnit>(base + i + 128, m, first, last);                                  \
-        TBlock b3 = Test<kSingleUnit>(base + i + 192, m, first, last);                                  \
-        const auto n0 = static_cast<std::size_t>(_mm_popcnt_u64(b0.nuls));                             \
-        const auto n1 = static_cast<std::size_t>(_mm_popcnt_u64(b1.nuls));                             \
-        const auto n2 = static_cast<std::size_t>(_mm_popcnt_u64(b2.nuls));                             \
-        const auto n3 = static_cast<std::size_t>(_mm_popcnt_u64(b3.nuls));                             \
-        if ((b0.hits | b1.hits | b2.hits | b3.hits) != 0) {                                             \
-            if (m > 2) {                                                                                \
-                b0.hits = WholeMatches(b0.hits, base + i, pattern);                                     \
-                b1.hits = WholeMatches(b1.hits, base + i + 64, pattern);                                \
-                b2.hits = WholeMatches(b2.hits, base + i + 128, pattern);                               \
-                b3.hits = WholeMatches(b3.hits, base + i + 192, pattern);                               \
-            }                                                                                           \
-            if (outEnd - out < 256) {                                                                   \
-                sink.Commit(out);                                                                       \
-                sink.Reserve(256);                                                                      \
-                out = sink.Free();                                                                      \
-                outEnd = sink.FreeEnd();                                                                \
-            }                                                                                           \
-            const std::size_t before = nuls + scan.lead;                                                \
-            out = WriteHits(b0, before, out);                                                           \
-            out = WriteHits(b1, before + n0, out);                                                      \
-            out = WriteHits(b2, before + n0 + n1, out);                                                 \
-            out = WriteHits(b3, before + n0 + n1 + n2, out);                                            \
-        }                                                                                               \
-        nuls += n0 + n1 + n2 + n3;                                                                      \
-    }                                                                                                   \
-    sink.Commit(out);                                                                                   \
+#define PELMORA_SCAN_BLOCKS(Test, first, last)                                                               \
+    const std::u16string_view pattern = scan.pattern;                                                        \
+    const std::size_t m = pattern.size();                                                                    \
+    if (scan.text.size() < m)                                                                                \
+        return;                                                                                              \
+    const std::size_t starts = scan.text.size() - m + 1;                                                     \
+    const char16_t* const base = scan.text.data();                                                           \
+    sink.Reserve(256);                                                                                       \
+    std::uint32_t* out = sink.Free();                                                                        \
+    std::uint32_t* outEnd = sink.FreeEnd();                                                                  \
+    std::size_t nuls = 0; /* before position i */                                                            \
+    std::size_t i = 0;                                                                                       \
+    for (; i + 256 <= starts; i += 256) {                                                                    \
+        /* Hit handling holds up the loads that follow it; fetching ahead keeps memory busy. */              \
+        for (std::size_t line = 0; line < 256; line += 32)                                                   \
+            _mm_prefetch(PrefetchAddress(base, i + kPrefetchUnits + line), _MM_HINT_T0);                     \
+        TBlock b0 = Test<kSingleUnit>(base + i, m, first, last);                                             \
+        TBlock b1 = Test<kSingleUnit>(base + i + 64, m, first, last);                                        \
+        TBlock b2 = Test<kSingleUnit>(base + i + 128, m, first, last);                                       \
+        TBlock b3 = Test<kSingleUnit>(base + i + 192, m, first, last);                                       \
+        const auto n0 = static_cast<std::size_t>(_mm_popcnt_u64(b0.nuls));                                   \
+        const auto n1 = static_cast<std::size_t>(_mm_popcnt_u64(b1.nuls));                                   \
+        const auto n2 = static_cast<std::size_t>(_mm_popcnt_u64(b2.nuls));                                   \
+        const auto n3 = static_cast<std::size_t>(_mm_popcnt_u64(b3.nuls));                                   \
+        if ((b0.hits | b1.hits | b2.hits | b3.hits) != 0) {                                                  \
+            if (m > 2) {                                                                                     \
+                b0.hits = WholeMatches(b0.hits, base + i, pattern);                                          \
+                b1.hits = WholeMatches(b1.hits, base + i + 64, pattern);                                     \
+                b2.hits = WholeMatches(b2.hits, base + i + 128, pattern);                                    \
+                b3.hits = WholeMatches(b3.hits, base + i + 192, pattern);                                    \
+            }                                                                                                \
+            if (outEnd - out < 256) {                                                                        \
+                sink.Commit(out);                                                                            \
+                sink.Reserve(256);                                                                           \
+                out = sink.Free();                                                                           \
+                outEnd = sink.FreeEnd();                                                                     \
+            }                                                                                                \
+            const std::size_t before = nuls + scan.lead;                                                     \
+            out = WriteHits(b0, before, out);                                                                \
+            out = WriteHits(b1, before + n0, out);                                                           \
+            out = WriteHits(b2, before + n0 + n1, out);                                                      \
+            out = WriteHits(b3, before + n0 + n1 + n2, out);                                                 \
+        }                                                                                                    \
+        nuls += n0 + n1 + n2 + n3;                                                                           \
+    }                                                                                                        \
+    sink.Commit(out);                                                                                        \
     ScanPlain(scan, i, nuls, sink)
 
-template <bool kSingleUnit>
-PELMORA_AVX2_TARGET void ScanAvx2(const TScan& scan, THitSink& sink)
+template <bool kSingleUnit> PELMORA_AVX2_TARGET void ScanAvx2(const TScan& scan, THitSink& sink)
 {
     const __m256i first = _mm256_set1_epi16(static_cast<short>(scan.pattern.front()));
     const __m256i last = _mm256_set1_epi16(static_cast<short>(scan.pattern.back()));
     PELMORA_SCAN_BLOCKS(Test64Avx2, first, last);
 }
 
-template <bool kSingleUnit>
-PELMORA_AVX512_TARGET void ScanAvx512(const TScan& scan, THitSink& sink)
+template <bool kSingleUnit> PELMORA_AVX512_TARGET void ScanAvx512(const TScan& scan, THitSink& sink)
 {
     const __m512i first = _mm512_set1_epi16(static_cast<short>(scan.pattern.front()));
     const __m512i last = _mm512_set1_epi16(static_cast<short>(scan.pattern.back()));
@@ -298,7 +305,8 @@ PELMORA_AVX512_TARGET void ScanAvx512(const TScan& scan, THitSink& sink)
 TFilterScanLevel BestScanLevel()
 {
     __builtin_cpu_init();
-    const bool bits = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    const bool bits
+        = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
     if (bits && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
         return TFilterScanLevel::Avx512;
     if (bits && __builtin_cpu_supports("avx2"))
@@ -341,8 +349,8 @@ bool FieldMatches(std::u16string_view field, std::u16string_view filter, bool he
 
 // Fields never hold NUL, so a filter with one matches no field; the entry-by-entry rule gives
 // that answer without relying on it.
-void FilterEntryByEntry(const TRecordList& list, std::u16string_view filter, bool headMatch,
-    std::vector<std::uint32_t>& out)
+void FilterEntryByEntry(
+    const TRecordList& list, std::u16string_view filter, bool headMatch, std::vector<std::uint32_t>& out)
 {
     for (int i = 0; i < list.Count(); ++i) {
         if (MatchesFilter(list.Items(i), filter, headMatch))
@@ -350,8 +358,8 @@ void FilterEntryByEntry(const TRecordList& list, std::u16string_view filter, boo
     }
 }
 
-void FilterBufferScan(const TRecordList& list, std::u16string_view filter, bool headMatch,
-    std::vector<std::uint32_t>& out)
+void FilterBufferScan(
+    const TRecordList& list, std::u16string_view filter, bool headMatch, std::vector<std::uint32_t>& out)
 {
     THitSink sink(out);
     std::u16string pattern;
@@ -361,7 +369,7 @@ void FilterBufferScan(const TRecordList& list, std::u16string_view filter, bool 
         pattern.push_back(TRecordList::kFieldEnd);
     }
     pattern.append(filter);
-    Scan({list.Buffer(), pattern, headMatch ? 1U : 0U}, sink);
+    Scan({ list.Buffer(), pattern, headMatch ? 1U : 0U }, sink);
     sink.Finish();
 }
 
@@ -389,8 +397,8 @@ std::vector<std::uint32_t> FilterWords(const TRecordList& list, std::u16string_v
     return out;
 }
 
-void FilterWordsInto(const TRecordList& list, std::u16string_view filter, bool headMatch,
-    std::vector<std::uint32_t>& out)
+void FilterWordsInto(
+    const TRecordList& list, std::u16string_view filter, bool headMatch, std::vector<std::uint32_t>& out)
 {
     if (list.Count() == 0) {
         out.clear();

@@ -18,8 +18,8 @@ bool MatchesFilter(const TRecListView& entry, std::u16string_view filter, bool h
 // Indexes of the matching entries, in list order: one scan of the list's buffer.
 std::vector<std::uint32_t> FilterWords(const TRecordList& list, std::u16string_view filter, bool headMatch);
 // As FilterWords, reusing out's storage.
-void FilterWordsInto(const TRecordList& list, std::u16string_view filter, bool headMatch,
-    std::vector<std::uint32_t>& out);
+void FilterWordsInto(
+    const TRecordList& list, std::u16string_view filter, bool headMatch, std::vector<std::uint32_t>& out);
 
 // The widest vector code the filter's scan may use. It takes the widest the processor has; tests
 // and benchmarks lower it to check and time each kind. Results never depend on it.
@@ -49,7 +49,8 @@ private:
 
 // The 70 characters of the kana index, in button order; U+3000 fills the gaps.
 inline constexpr std::u16string_view kKanaIndex
-    = u"あいうえおかきくけこがぎぐげごさしすせそざじずぜぞたちつてとだぢづでどなにぬねのはひふへほばびぶべぼまみむめもや　ゆ　よらりるれろわ　　　を";
+    = u"あいうえおかきくけこがぎぐげごさしすせそざじずぜぞたちつてとだぢづでどなにぬねのはひふへほばびぶべぼ"
+      u"まみむめもや　ゆ　よらりるれろわ　　　を";
 inline constexpr int kKanaButtonCount = 70;
 static_assert(kKanaIndex.size() == kKanaButtonCount);
 

@@ -26,8 +26,7 @@ void SetConfirmationHook(std::function<bool(const QString&)> hook);
 
 // Runs a handler; any failure that leaves it is shown in the error box and goes no further, so
 // no exception crosses a Qt frame.
-template <typename Handler>
-void RunGuarded(QWidget* parent, Handler&& handler) noexcept
+template <typename Handler> void RunGuarded(QWidget* parent, Handler&& handler) noexcept
 {
     try {
         handler();

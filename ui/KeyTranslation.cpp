@@ -120,20 +120,18 @@ constexpr TKeyRow kShiftedSymbols[] = {
 // X key codes (8 + the Linux input code) of the main block's digit and punctuation keys, and the
 // code of the key in each place on a US keyboard; the ISO and JIS extra keys as Windows codes them.
 constexpr TKeyRow kKeyPlaces[] = {
-    { 10, 0x31 }, { 11, 0x32 }, { 12, 0x33 }, { 13, 0x34 }, { 14, 0x35 },
-    { 15, 0x36 }, { 16, 0x37 }, { 17, 0x38 }, { 18, 0x39 }, { 19, 0x30 },
-    { 20, 0xBD }, { 21, 0xBB }, { 34, 0xDB }, { 35, 0xDD }, { 47, 0xBA },
-    { 48, 0xDE }, { 49, 0xC0 }, { 51, 0xDC }, { 59, 0xBC }, { 60, 0xBE },
-    { 61, 0xBF },
-    { 94, 0xE2 },  // ISO: the key beside the left Shift
-    { 97, 0xE2 },  // JIS: ろ
+    { 10, 0x31 }, { 11, 0x32 }, { 12, 0x33 }, { 13, 0x34 }, { 14, 0x35 }, { 15, 0x36 }, { 16, 0x37 },
+    { 17, 0x38 }, { 18, 0x39 }, { 19, 0x30 }, { 20, 0xBD }, { 21, 0xBB }, { 34, 0xDB }, { 35, 0xDD },
+    { 47, 0xBA }, { 48, 0xDE }, { 49, 0xC0 }, { 51, 0xDC }, { 59, 0xBC }, { 60, 0xBE }, { 61, 0xBF },
+    { 94, 0xE2 }, // ISO: the key beside the left Shift
+    { 97, 0xE2 }, // JIS: ろ
     { 132, 0xDC }, // JIS: ￥
 };
 
-template <std::size_t N>
-std::uint8_t Find(const TKeyRow (&rows)[N], int from)
+template <std::size_t N> std::uint8_t Find(const TKeyRow (&rows)[N], int from)
 {
-    const auto* row = std::find_if(std::begin(rows), std::end(rows), [from](const TKeyRow& r) { return r.From == from; });
+    const auto* row
+        = std::find_if(std::begin(rows), std::end(rows), [from](const TKeyRow& r) { return r.From == from; });
     return row == std::end(rows) ? 0 : row->To;
 }
 

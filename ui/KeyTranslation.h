@@ -12,8 +12,8 @@
 
 #include "ShortCut.h"
 
-#include <QtGlobal>
 #include <Qt>
+#include <QtGlobal>
 
 #include <cstdint>
 

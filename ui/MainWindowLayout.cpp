@@ -57,7 +57,7 @@ public:
     // Adds the two panes; neither has a minimum size of its own.
     void SetPanes(QWidget* first, QWidget* second)
     {
-        for (QWidget* pane : {first, second}) {
+        for (QWidget* pane : { first, second }) {
             pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
             addWidget(pane);
         }
@@ -130,7 +130,7 @@ private:
             return;
         const int first = m_nPendingFirst;
         m_nPendingFirst = -1;
-        setSizes({first, std::max(0, Extent() - handleWidth() - first)});
+        setSizes({ first, std::max(0, Extent() - handleWidth() - first) });
     }
 
     THatchedLine* m_pLine = nullptr;
@@ -147,7 +147,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent* /*event*/) override {}
+    void paintEvent(QPaintEvent* /*event*/) override { }
 
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -164,7 +164,8 @@ protected:
     {
         if (!m_bDragging)
             return;
-        m_nNewSize = m_pSplitter->SnappedSize(m_nStartSize + Along(event->globalPosition().toPoint()) - m_nStartPos);
+        m_nNewSize
+            = m_pSplitter->SnappedSize(m_nStartSize + Along(event->globalPosition().toPoint()) - m_nStartPos);
         m_pSplitter->ShowLine(m_nNewSize);
     }
 
@@ -224,7 +225,8 @@ void TfrmMain::BuildControls()
     // A proportional face first, as the form's own face is: "フィルタ" then fits its label's
     // place left of the filter box, where the monospaced face's full-width kana would not.
     QFont windowFont;
-    windowFont.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+    windowFont.setFamilies(
+        { QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP") });
     windowFont.setPixelSize(11);
     windowFont.setWeight(QFont::Normal);
     windowFont.setItalic(false);

@@ -26,12 +26,14 @@ QMenu* AddMenuBarEntry(QMenuBar* bar, const char* name, const QString& caption, 
 void TfrmMain::BuildMenus()
 {
     // Runs a handler for an action's click; a failure goes to the error box.
-    const auto addItem = [this](QMenu* menu, const char* name, const QString& caption, void (TfrmMain::*handler)()) {
-        QAction* item = menu->addAction(caption);
-        item->setObjectName(QString::fromLatin1(name));
-        connect(item, &QAction::triggered, this, [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); });
-        return item;
-    };
+    const auto addItem
+        = [this](QMenu* menu, const char* name, const QString& caption, void (TfrmMain::*handler)()) {
+              QAction* item = menu->addAction(caption);
+              item->setObjectName(QString::fromLatin1(name));
+              connect(item, &QAction::triggered, this,
+                  [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); });
+              return item;
+          };
 
     mnuMain = new QMenuBar(this);
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
@@ -43,19 +45,28 @@ void TfrmMain::BuildMenus()
     mnuExit = addItem(fileMenu, "mnuExit", QStringLiteral("終了(&X)"), &TfrmMain::mnuExitClick);
 
     QMenu* editMenu = AddMenuBarEntry(mnuMain, "mnuEdit", QStringLiteral("編集(&E)"), mnuEdit);
-    mnuAllClear = addItem(editMenu, "mnuAllClear", QStringLiteral("すべてクリア(&A)"), &TfrmMain::mnuAllClearClick);
-    mnuOld = addItem(editMenu, "mnuOld", QStringLiteral("カーソルより上を過去ログ送り(&Q)"), &TfrmMain::mnuOldClick);
-    mnuClipCsv = addItem(editMenu, "mnuClipCsv", QStringLiteral("クリップボードにCSVコピー(&C)"), &TfrmMain::mnuClipCsvClick);
-    mnuClipTsv = addItem(editMenu, "mnuClipTsv", QStringLiteral("クリップボードにTSVコピー(&T)"), &TfrmMain::mnuClipTsvClick);
-    mnuCslNext = addItem(editMenu, "mnuCslNext", QStringLiteral("次の入力欄にカーソル移動(&N)"), &TfrmMain::mnuCslNextClick);
-    mnuCslBefore = addItem(editMenu, "mnuCslBefore", QStringLiteral("前の入力欄にカーソル移動(&B)"), &TfrmMain::mnuCslBeforeClick);
+    mnuAllClear
+        = addItem(editMenu, "mnuAllClear", QStringLiteral("すべてクリア(&A)"), &TfrmMain::mnuAllClearClick);
+    mnuOld = addItem(
+        editMenu, "mnuOld", QStringLiteral("カーソルより上を過去ログ送り(&Q)"), &TfrmMain::mnuOldClick);
+    mnuClipCsv = addItem(
+        editMenu, "mnuClipCsv", QStringLiteral("クリップボードにCSVコピー(&C)"), &TfrmMain::mnuClipCsvClick);
+    mnuClipTsv = addItem(
+        editMenu, "mnuClipTsv", QStringLiteral("クリップボードにTSVコピー(&T)"), &TfrmMain::mnuClipTsvClick);
+    mnuCslNext = addItem(
+        editMenu, "mnuCslNext", QStringLiteral("次の入力欄にカーソル移動(&N)"), &TfrmMain::mnuCslNextClick);
+    mnuCslBefore = addItem(editMenu, "mnuCslBefore", QStringLiteral("前の入力欄にカーソル移動(&B)"),
+        &TfrmMain::mnuCslBeforeClick);
     mnuCslUp = addItem(editMenu, "mnuCslUp", QStringLiteral("カーソル移動上(&U)"), &TfrmMain::mnuCslUpClick);
-    mnuCslDown = addItem(editMenu, "mnuCslDown", QStringLiteral("カーソル移動下(&D)"), &TfrmMain::mnuCslDownClick);
+    mnuCslDown
+        = addItem(editMenu, "mnuCslDown", QStringLiteral("カーソル移動下(&D)"), &TfrmMain::mnuCslDownClick);
 
     mnuInput = new QMenu(this);
     mnuInput->setObjectName(QStringLiteral("mnuInput"));
-    mnuInputClear = addItem(mnuInput, "mnuInputClear", QStringLiteral("すべてクリア(&C)..."), &TfrmMain::mnuInputClearClick);
-    mnuInputOld = addItem(mnuInput, "mnuInputOld", QStringLiteral("カーソルより上を過去ログ送り(&Q)"), &TfrmMain::mnuInputOldClick);
+    mnuInputClear = addItem(
+        mnuInput, "mnuInputClear", QStringLiteral("すべてクリア(&C)..."), &TfrmMain::mnuInputClearClick);
+    mnuInputOld = addItem(mnuInput, "mnuInputOld", QStringLiteral("カーソルより上を過去ログ送り(&Q)"),
+        &TfrmMain::mnuInputOldClick);
     sgInput->SetContextMenu(mnuInput);
 
     // Owned by the window, attached to no control: the palette code fills and opens it.

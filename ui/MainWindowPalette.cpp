@@ -78,9 +78,11 @@ void TfrmMain::ConnectPalette()
 {
     m_pPaletteModel = new TPaletteModel(m_palette, sgData);
     sgData->setModel(m_pPaletteModel);
-    sgData->selectionModel()->setCurrentIndex(m_pPaletteModel->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    sgData->selectionModel()->setCurrentIndex(
+        m_pPaletteModel->index(0, 0), QItemSelectionModel::ClearAndSelect);
 
-    connect(edtFilter, &QLineEdit::textChanged, this, [this] { RunGuarded(this, [this] { edtFilterChange(); }); });
+    connect(edtFilter, &QLineEdit::textChanged, this,
+        [this] { RunGuarded(this, [this] { edtFilterChange(); }); });
     edtFilter->installEventFilter(new TKeyPressFilter(edtFilter, [this](QKeyEvent& event) {
         if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
             return false;
@@ -88,13 +90,15 @@ void TfrmMain::ConnectPalette()
         RunGuarded(this, [this, &key] { edtFilterKeyDown(key); });
         return key == 0;
     }));
-    connect(sgData, &TPaletteView::viewportDoubleClicked, this, [this] { RunGuarded(this, [this] { sgDataDblClick(); }); });
+    connect(sgData, &TPaletteView::viewportDoubleClicked, this,
+        [this] { RunGuarded(this, [this] { sgDataDblClick(); }); });
     // Owned by the window, whose children go in the order they were made: the menu, made
     // earlier, is gone before its style.
     auto* menuStyle = new TScrollingMenuStyle;
     menuStyle->setParent(this);
     mnuFilter->setStyle(menuStyle);
-    connect(mnuFilter, &QMenu::triggered, this, [this](QAction* item) { RunGuarded(this, [this, item] { FilterMenuProc(item); }); });
+    connect(mnuFilter, &QMenu::triggered, this,
+        [this](QAction* item) { RunGuarded(this, [this, item] { FilterMenuProc(item); }); });
 }
 
 void TfrmMain::LoadWordList(const std::string& fileName, TRecordList& list)
@@ -120,9 +124,11 @@ void TfrmMain::AddKanaButton(char16_t kana, bool enabled, int index)
     button->setEnabled(enabled);
     // Enter clicks a focused button, as Space does.
     button->setAutoDefault(true);
-    QWidget::setTabOrder(m_kanaButtons.empty() ? static_cast<QWidget*>(edtFilter) : m_kanaButtons.back(), button);
+    QWidget::setTabOrder(
+        m_kanaButtons.empty() ? static_cast<QWidget*>(edtFilter) : m_kanaButtons.back(), button);
     QWidget::setTabOrder(button, sgData);
-    connect(button, &QPushButton::clicked, this, [this, button] { RunGuarded(this, [this, button] { FilterBtnClick(button); }); });
+    connect(button, &QPushButton::clicked, this,
+        [this, button] { RunGuarded(this, [this, button] { FilterBtnClick(button); }); });
     connect(button, &TKanaButton::mouseReleased, this, [this, button](Qt::MouseButton released) {
         RunGuarded(this, [this, button, released] { ButtonMouseUp(button, released); });
     });
@@ -186,7 +192,8 @@ void TfrmMain::PopUpCandidateMenu()
 void TfrmMain::sgDataDblClick()
 {
     const QModelIndex current = sgData->currentIndex();
-    const std::u16string_view word = current.isValid() ? m_palette.Cell(current.column(), current.row()) : std::u16string_view();
+    const std::u16string_view word
+        = current.isValid() ? m_palette.Cell(current.column(), current.row()) : std::u16string_view();
     PlaceWord(std::u16string(word));
 }
 

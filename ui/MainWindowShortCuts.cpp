@@ -59,7 +59,8 @@ void TfrmMain::LoadShortCuts()
 {
     const TSettingsFile ini = TSettingsFile::Load(SettingsPath());
     TMenuActionItem& root = *m_pMenuRoot;
-    ::LoadShortCuts(ini, root, [&root](const std::u16string& name) -> IMenuItem* { return root.FindByName(name); });
+    ::LoadShortCuts(
+        ini, root, [&root](const std::u16string& name) -> IMenuItem* { return root.FindByName(name); });
 }
 
 bool TfrmMain::DispatchShortCut(TShortCut shortCut)

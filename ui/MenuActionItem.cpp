@@ -65,8 +65,8 @@ void TMenuActionItem::SetShortCut(TShortCut shortCut)
     if (m_pAction == nullptr || HasSubMenu())
         return;
     const std::u16string keyText = shortCut == 0 ? std::u16string() : FormatShortCut(shortCut);
-    m_pAction->setText(keyText.empty() ? m_sCaption
-                                       : m_sCaption + QLatin1Char('\t') + QString::fromStdU16String(keyText));
+    m_pAction->setText(
+        keyText.empty() ? m_sCaption : m_sCaption + QLatin1Char('\t') + QString::fromStdU16String(keyText));
 }
 
 TMenuActionItem* TMenuActionItem::FindByName(const std::u16string& name)

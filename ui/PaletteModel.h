@@ -20,8 +20,7 @@ public:
 
     // Runs change, which refills the palette, inside one model reset: every cell and the row
     // count change together. The reset is closed also when change throws.
-    template <typename Change>
-    void Refill(Change&& change)
+    template <typename Change> void Refill(Change&& change)
     {
         const TResetScope scope(*this);
         std::forward<Change>(change)();
@@ -30,7 +29,11 @@ public:
 private:
     class TResetScope final {
     public:
-        explicit TResetScope(TPaletteModel& model) : m_model(model) { m_model.beginResetModel(); }
+        explicit TResetScope(TPaletteModel& model)
+            : m_model(model)
+        {
+            m_model.beginResetModel();
+        }
         ~TResetScope() { m_model.endResetModel(); }
         TResetScope(const TResetScope&) = delete;
         TResetScope& operator=(const TResetScope&) = delete;

@@ -40,9 +40,7 @@ TPaletteView::TPaletteView(QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 }
 
-void TPaletteView::keyboardSearch(const QString& /*search*/)
-{
-}
+void TPaletteView::keyboardSearch(const QString& /*search*/) { }
 
 bool TPaletteView::OnBlankArea(const QMouseEvent* event) const
 {
@@ -52,8 +50,8 @@ bool TPaletteView::OnBlankArea(const QMouseEvent* event) const
 void TPaletteView::mousePressEvent(QMouseEvent* event)
 {
     // Neither a right click nor a click beside the cells moves the current cell or the selection.
-    m_bSkipRelease = event->button() == Qt::RightButton
-        || (event->button() == Qt::LeftButton && OnBlankArea(event));
+    m_bSkipRelease
+        = event->button() == Qt::RightButton || (event->button() == Qt::LeftButton && OnBlankArea(event));
     if (m_bSkipRelease) {
         setFocus(Qt::MouseFocusReason);
         event->accept();

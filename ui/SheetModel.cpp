@@ -110,7 +110,7 @@ void TSheetModel::CellChanged(int col, int row)
         emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
     } else if (col < TMemoSheet::kColCount) {
         const QModelIndex cell = index(row - 1, col - 1);
-        emit dataChanged(cell, cell, {Qt::DisplayRole});
+        emit dataChanged(cell, cell, { Qt::DisplayRole });
     }
 }
 
@@ -125,7 +125,7 @@ void TSheetModel::RowsChanged(int firstRow, int lastRow)
     if (firstRow > lastRow)
         return;
     emit headerDataChanged(Qt::Vertical, firstRow - 1, lastRow - 1);
-    emit dataChanged(index(firstRow - 1, 0), index(lastRow - 1, columnCount() - 1), {Qt::DisplayRole});
+    emit dataChanged(index(firstRow - 1, 0), index(lastRow - 1, columnCount() - 1), { Qt::DisplayRole });
 }
 
 void TSheetModel::RowCountChanged(int /*oldCount*/, int newCount)

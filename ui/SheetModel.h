@@ -54,7 +54,7 @@ private:
     void TopRowChanged(int topRow) override;
 
     TMemoSheet& m_sheet;
-    int m_nRows = 0;               // model rows: the sheet's row count less the header
-    bool m_bViewChange = false;    // a change that came from the view is being applied
-    bool m_bRowsChanging = false;  // rows are being removed; Qt moves the view's current cell
+    int m_nRows = 0; // model rows: the sheet's row count less the header
+    bool m_bViewChange = false; // a change that came from the view is being applied
+    bool m_bRowsChanging = false; // rows are being removed; Qt moves the view's current cell
 };

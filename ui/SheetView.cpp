@@ -2,13 +2,13 @@
 
 #include "SheetModel.h"
 
-#include <QScopedValueRollback>
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyleOptionHeader>
@@ -99,10 +99,12 @@ public:
         const QPalette::ColorGroup group = ColorGroupOf(opt.state);
         const bool selected = (opt.state & QStyle::State_Selected) != 0;
         // The view may already have filled the cell in the selection colour.
-        painter->fillRect(opt.rect, opt.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
+        painter->fillRect(
+            opt.rect, opt.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
         QStyledItemDelegate::paint(painter, opt, index);
 
-        const QColor textColour = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        const QColor textColour
+            = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(textColour);
@@ -146,7 +148,8 @@ TSheetView::TSheetView(QWidget* parent)
     // The corner is a fixed cell like the others: it selects nothing when clicked.
     setCornerButtonEnabled(false);
     m_pCorner = findChild<QAbstractButton*>();
-    for (QWidget* fixed : {horizontalHeader()->viewport(), verticalHeader()->viewport(), static_cast<QWidget*>(m_pCorner)}) {
+    for (QWidget* fixed :
+        { horizontalHeader()->viewport(), verticalHeader()->viewport(), static_cast<QWidget*>(m_pCorner) }) {
         if (fixed)
             fixed->installEventFilter(this);
     }
@@ -176,9 +179,7 @@ void TSheetView::DrawCell(QPainter& canvas, int col, int row, const QRect& rect)
         m_drawCell(canvas, col, row, rect);
 }
 
-void TSheetView::keyboardSearch(const QString& /*search*/)
-{
-}
+void TSheetView::keyboardSearch(const QString& /*search*/) { }
 
 bool TSheetView::eventFilter(QObject* watched, QEvent* event)
 {
@@ -187,7 +188,8 @@ bool TSheetView::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     // The fixed cells belong to the grid: a right-click on them focuses it and opens its menu.
-    if (watched == m_pCorner || watched == horizontalHeader()->viewport() || watched == verticalHeader()->viewport()) {
+    if (watched == m_pCorner || watched == horizontalHeader()->viewport()
+        || watched == verticalHeader()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress
             && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
             setFocus(Qt::MouseFocusReason);

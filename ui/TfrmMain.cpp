@@ -55,9 +55,8 @@ TfrmMain::TfrmMain(const std::string& executablePath, QWidget* parent)
 #if QT_CONFIG(sessionmanager)
     // Log-off and shut-down ask the window as a close would; the answer is always yes.
     if (qGuiApp) {
-        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& /*manager*/) {
-            RunGuarded(this, [this] { FormCloseQuery(); });
-        });
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager& /*manager*/) { RunGuarded(this, [this] { FormCloseQuery(); }); });
     }
 #endif
 
@@ -121,7 +120,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::mnuExitClick()
 {
     // The close runs after this handler and whatever is already queued, as an ordinary close.
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::mnuCslNextClick()
@@ -226,8 +226,10 @@ void TfrmMain::sgInputDrawCell(QPainter& canvas, int ACol, int ARow, const QRect
     canvas.fillRect(Rect, canvas.brush());
     // On the yellow, in the font and text colour the grid chose for this cell.
     canvas.setClipRect(Rect, Qt::IntersectClip);
-    const QRect textRect(Rect.left() + 2, Rect.top() + 5, std::max(0, Rect.width() - 2), std::max(0, Rect.height() - 5));
-    canvas.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdU16String(text));
+    const QRect textRect(
+        Rect.left() + 2, Rect.top() + 5, std::max(0, Rect.width() - 2), std::max(0, Rect.height() - 5));
+    canvas.drawText(
+        textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdU16String(text));
     canvas.restore();
 }
 

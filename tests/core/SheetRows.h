@@ -26,6 +26,6 @@ inline SheetRows RowsOf(const TMemoSheet& sheet)
 {
     SheetRows rows;
     for (int row = 1; row < sheet.RowCount(); ++row)
-        rows.push_back({sheet.Cell(0, row), sheet.Cell(1, row), sheet.Cell(2, row), sheet.Cell(3, row)});
+        rows.push_back({ sheet.Cell(0, row), sheet.Cell(1, row), sheet.Cell(2, row), sheet.Cell(3, row) });
     return rows;
 }

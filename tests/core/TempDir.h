@@ -44,8 +44,8 @@ public:
     {
         std::error_code ignored;
         // Read-only files inside must not keep the directory alive.
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(
+            m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(m_path, ignored);
     }
     TempDir(const TempDir&) = delete;
@@ -65,7 +65,7 @@ public:
     std::string Read(std::string_view name) const
     {
         std::ifstream in(Path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     }
     // Names of the entries in the directory, sorted: shows a stray temporary file.
     std::vector<std::string> Entries() const

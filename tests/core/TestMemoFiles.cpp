@@ -25,19 +25,19 @@ TEST(BuildMemoLine, FourCellsEachFollowedByACommaOnlyForRowsWithFieldText)
         SheetRow row;
         std::optional<std::u16string> line;
     } cases[] = {
-        {{u"3", u"A", u"", u"C"}, u"3,A,,C,"},
-        {{u"", u"A", u"", u""}, u",A,,,"},
-        {{u"1", u"", u"", u"x"}, u"1,,,x,"},
-        {{u"12", u"かな", u"\t", u"\"q\""}, u"12,かな,\t,\"q\","},
+        { { u"3", u"A", u"", u"C" }, u"3,A,,C," },
+        { { u"", u"A", u"", u"" }, u",A,,," },
+        { { u"1", u"", u"", u"x" }, u"1,,,x," },
+        { { u"12", u"かな", u"\t", u"\"q\"" }, u"12,かな,\t,\"q\"," },
         // Cell texts go out unchanged, a comma included.
-        {{u"1", u"a,b", u"", u""}, u"1,a,b,,,"},
+        { { u"1", u"a,b", u"", u"" }, u"1,a,b,,," },
         // The number cell alone does not make a row worth writing.
-        {{u"5", u"", u"", u""}, std::nullopt},
-        {{u"", u"", u"", u""}, std::nullopt},
+        { { u"5", u"", u"", u"" }, std::nullopt },
+        { { u"", u"", u"", u"" }, std::nullopt },
     };
     for (const auto& c : cases) {
         TMemoSheet sheet;
-        FillSheet(sheet, {c.row});
+        FillSheet(sheet, { c.row });
         EXPECT_EQ(BuildMemoLine(sheet, 1), c.line) << testing::PrintToString(c.row);
     }
 }
@@ -52,7 +52,7 @@ protected:
 TEST_F(MemoFileTest, SaveWritesRowsWithFieldTextAndReloadRestoresThem)
 {
     TMemoSheet sheet;
-    FillSheet(sheet, {{u"1", u"A", u"B", u"C"}, {u"2", u"D", u"", u"F"}, {u"3", u"", u"", u""}});
+    FillSheet(sheet, { { u"1", u"A", u"B", u"C" }, { u"2", u"D", u"", u"F" }, { u"3", u"", u"", u"" } });
     sheet.SetRow(3);
     SaveMemo(sheet, nowCsv);
     EXPECT_EQ(dir.Read("now.csv"), MarkedUtf16LeBytes(u"1,A,B,C,\r\n2,D,,F,\r\n"));
@@ -67,21 +67,23 @@ TEST_F(MemoFileTest, SaveWritesRowsWithFieldTextAndReloadRestoresThem)
 TEST_F(MemoFileTest, RowsWithoutFieldTextLeaveGapsInTheNumbers)
 {
     TMemoSheet sheet;
-    FillSheet(sheet, {{u"1", u"A", u"", u""}, {u"2", u"B", u"", u""}, {u"3", u"", u"", u""},
-                      {u"4", u"", u"", u"D"}, {u"5", u"", u"", u""}});
+    FillSheet(sheet,
+        { { u"1", u"A", u"", u"" }, { u"2", u"B", u"", u"" }, { u"3", u"", u"", u"" },
+            { u"4", u"", u"", u"D" }, { u"5", u"", u"", u"" } });
     SaveMemo(sheet, nowCsv);
     EXPECT_EQ(dir.Read("now.csv"), MarkedUtf16LeBytes(u"1,A,,,\r\n2,B,,,\r\n4,,,D,\r\n"));
 
     TMemoSheet loaded;
     LoadMemo(loaded, nowCsv);
-    EXPECT_EQ(RowsOf(loaded), (SheetRows{{u"1", u"A", u"", u""}, {u"2", u"B", u"", u""},
-                                          {u"4", u"", u"", u"D"}, {u"5", u"", u"", u""}}));
+    EXPECT_EQ(RowsOf(loaded),
+        (SheetRows { { u"1", u"A", u"", u"" }, { u"2", u"B", u"", u"" }, { u"4", u"", u"", u"D" },
+            { u"5", u"", u"", u"" } }));
 }
 
 TEST_F(MemoFileTest, SheetWithoutFieldTextSavesTheMarkAloneAndLoadsAsTheInitialSheet)
 {
     TMemoSheet sheet;
-    FillSheet(sheet, {{u"1", u"", u"", u""}, {u"2", u"", u"", u""}});
+    FillSheet(sheet, { { u"1", u"", u"", u"" }, { u"2", u"", u"", u"" } });
     SaveMemo(sheet, nowCsv);
     EXPECT_EQ(dir.Read("now.csv"), "\xFF\xFE");
 
@@ -89,7 +91,7 @@ TEST_F(MemoFileTest, SheetWithoutFieldTextSavesTheMarkAloneAndLoadsAsTheInitialS
     loaded.SetViewCapacity(5);
     LoadMemo(loaded, nowCsv);
     EXPECT_EQ(loaded.RowCount(), 2);
-    EXPECT_EQ(RowsOf(loaded), (SheetRows{{u"1", u"", u"", u""}}));
+    EXPECT_EQ(RowsOf(loaded), (SheetRows { { u"1", u"", u"", u"" } }));
     EXPECT_EQ(loaded.Col(), 1);
     EXPECT_EQ(loaded.Row(), 1);
     EXPECT_EQ(loaded.TopRow(), 1);
@@ -101,7 +103,7 @@ struct LoadCase {
     SheetRows rows;
 };
 
-class LoadMemoTable : public MemoFileTest, public testing::WithParamInterface<LoadCase> {};
+class LoadMemoTable : public MemoFileTest, public testing::WithParamInterface<LoadCase> { };
 
 TEST_P(LoadMemoTable, FillsRowsFromLinesAndNumbersTheNewLastRow)
 {
@@ -114,41 +116,44 @@ TEST_P(LoadMemoTable, FillsRowsFromLinesAndNumbersTheNewLastRow)
     EXPECT_EQ(sheet.Row(), sheet.RowCount() - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LoadMemoTable,
-    testing::Values(
-        LoadCase{"FieldsAfterTheFourthIgnored", u"1,A,B,C,D,E,\r\n", {{u"1", u"A", u"B", u"C"}, {u"2", u"", u"", u""}}},
-        LoadCase{"NumberWithEmptyFields", u"5,,,,\r\n", {{u"5", u"", u"", u""}, {u"6", u"", u"", u""}}},
+INSTANTIATE_TEST_SUITE_P(Lines, LoadMemoTable,
+    testing::Values(LoadCase { "FieldsAfterTheFourthIgnored", u"1,A,B,C,D,E,\r\n",
+                        { { u"1", u"A", u"B", u"C" }, { u"2", u"", u"", u"" } } },
+        LoadCase {
+            "NumberWithEmptyFields", u"5,,,,\r\n", { { u"5", u"", u"", u"" }, { u"6", u"", u"", u"" } } },
         // Short lines leave their missing cells empty; an empty line empties row 1's "1".
-        LoadCase{"ShortLines", u"\r\n1,A,B,\r\n7\r\n",
-                 {{u"", u"", u"", u""}, {u"1", u"A", u"B", u""}, {u"7", u"", u"", u""}, {u"8", u"", u"", u""}}},
+        LoadCase { "ShortLines", u"\r\n1,A,B,\r\n7\r\n",
+            { { u"", u"", u"", u"" }, { u"1", u"A", u"B", u"" }, { u"7", u"", u"", u"" },
+                { u"8", u"", u"", u"" } } },
         // Without a trailing comma the last field is still read.
-        LoadCase{"NoTrailingComma", u"3,A,B,C", {{u"3", u"A", u"B", u"C"}, {u"4", u"", u"", u""}}},
+        LoadCase { "NoTrailingComma", u"3,A,B,C", { { u"3", u"A", u"B", u"C" }, { u"4", u"", u"", u"" } } },
         // An empty number on the last line leaves the new last row unnumbered.
-        LoadCase{"LastNumberEmpty", u"1,A,,,\r\n,B,,,\r\n", {{u"1", u"A", u"", u""}, {u"", u"B", u"", u""}, {}}},
-        LoadCase{"EveryLineBreak", u"1,A,,,\r2,B,,,\n3,C,,,",
-                 {{u"1", u"A", u"", u""}, {u"2", u"B", u"", u""}, {u"3", u"C", u"", u""}, {u"4", u"", u"", u""}}}),
+        LoadCase { "LastNumberEmpty", u"1,A,,,\r\n,B,,,\r\n",
+            { { u"1", u"A", u"", u"" }, { u"", u"B", u"", u"" }, {} } },
+        LoadCase { "EveryLineBreak", u"1,A,,,\r2,B,,,\n3,C,,,",
+            { { u"1", u"A", u"", u"" }, { u"2", u"B", u"", u"" }, { u"3", u"C", u"", u"" },
+                { u"4", u"", u"", u"" } } }),
     [](const testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
 
 TEST_F(MemoFileTest, CommaInACellShiftsTheCellsAfterItWhenReadBack)
 {
     TMemoSheet sheet;
-    FillSheet(sheet, {{u"1", u"a,b", u"c", u"d"}});
+    FillSheet(sheet, { { u"1", u"a,b", u"c", u"d" } });
     SaveMemo(sheet, nowCsv);
     EXPECT_EQ(dir.Read("now.csv"), MarkedUtf16LeBytes(u"1,a,b,c,d,\r\n"));
     TMemoSheet loaded;
     LoadMemo(loaded, nowCsv);
-    EXPECT_EQ(RowsOf(loaded), (SheetRows{{u"1", u"a", u"b", u"c"}, {u"2", u"", u"", u""}}));
+    EXPECT_EQ(RowsOf(loaded), (SheetRows { { u"1", u"a", u"b", u"c" }, { u"2", u"", u"", u"" } }));
 }
 
 TEST_F(MemoFileTest, MissingFileChangesNothing)
 {
     TMemoSheet sheet;
-    FillSheet(sheet, {{u"1", u"A", u"", u""}, {u"2", u"", u"", u""}});
+    FillSheet(sheet, { { u"1", u"A", u"", u"" }, { u"2", u"", u"", u"" } });
     sheet.SetCol(2);
     sheet.SetTopRow(2);
     LoadMemo(sheet, nowCsv);
-    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"A", u"", u""}, {u"2", u"", u"", u""}}));
+    EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"1", u"A", u"", u"" }, { u"2", u"", u"", u"" } }));
     EXPECT_EQ(sheet.Col(), 2);
     EXPECT_EQ(sheet.Row(), 1);
     EXPECT_EQ(sheet.TopRow(), 2);
@@ -163,9 +168,10 @@ TEST_F(MemoFileTest, UnreadableFileRaisesFileOpenErrorAndLeavesTheSheet)
         LoadMemo(sheet, nowCsv);
         ADD_FAILURE() << "no error";
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message().rfind(u"ファイル " + FromUtf8(nowCsv) + u" は開けません。 ", 0), 0u) << e.what();
+        EXPECT_EQ(e.Message().rfind(u"ファイル " + FromUtf8(nowCsv) + u" は開けません。 ", 0), 0u)
+            << e.what();
     }
-    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"", u"", u""}}));
+    EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"1", u"", u"", u"" } }));
 }
 
 TEST_F(MemoFileTest, Utf8FileReads)
@@ -173,7 +179,7 @@ TEST_F(MemoFileTest, Utf8FileReads)
     dir.Write("now.csv", ToUtf8(u"1,朝,ごはん,パン,\n"));
     TMemoSheet sheet;
     LoadMemo(sheet, nowCsv);
-    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"朝", u"ごはん", u"パン"}, {u"2", u"", u"", u""}}));
+    EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"1", u"朝", u"ごはん", u"パン" }, { u"2", u"", u"", u"" } }));
 }
 
 TEST_F(MemoFileTest, LoadScrollsSoThatTheLastRowIsTheBottomRow)
@@ -186,9 +192,9 @@ TEST_F(MemoFileTest, LoadScrollsSoThatTheLastRowIsTheBottomRow)
         int capacity;
         int top;
     } cases[] = {
-        {3, 9},   // rows 9, 10 and the empty row 11 are shown
-        {11, 1},  // all rows fit: the view does not move
-        {40, 1},
+        { 3, 9 }, // rows 9, 10 and the empty row 11 are shown
+        { 11, 1 }, // all rows fit: the view does not move
+        { 40, 1 },
     };
     for (const auto& c : cases) {
         TMemoSheet sheet;
@@ -210,7 +216,7 @@ TEST_F(MemoFileTest, LastLineNumberThatDoesNotConvertRaisesAfterAllLinesAreIn)
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), u"'x' は整数ではありません");
     }
-    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"A", u"B", u"C"}, {u"x", u"D", u"E", u"F"}, {}}));
+    EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"1", u"A", u"B", u"C" }, { u"x", u"D", u"E", u"F" }, {} }));
     EXPECT_EQ(sheet.Col(), 1);
     EXPECT_EQ(sheet.Row(), 3);
     // The scroll step did not run.
@@ -219,11 +225,11 @@ TEST_F(MemoFileTest, LastLineNumberThatDoesNotConvertRaisesAfterAllLinesAreIn)
 
 // Rows 1..4 hold entries, row 5 is numbered "5" and empty; six rows in all.
 const SheetRows kSixRows = {
-    {u"1", u"A", u"B", u"C"},
-    {u"2", u"D", u"E", u"F"},
-    {u"3", u"G", u"H", u"I"},
-    {u"4", u"J", u"K", u"L"},
-    {u"5", u"", u"", u""},
+    { u"1", u"A", u"B", u"C" },
+    { u"2", u"D", u"E", u"F" },
+    { u"3", u"G", u"H", u"I" },
+    { u"4", u"J", u"K", u"L" },
+    { u"5", u"", u"", u"" },
 };
 
 struct PastLogCase {
@@ -235,12 +241,12 @@ struct PastLogCase {
     int newCursorRow;
 };
 
-class PastLogTable : public MemoFileTest, public testing::WithParamInterface<PastLogCase> {};
+class PastLogTable : public MemoFileTest, public testing::WithParamInterface<PastLogCase> { };
 
 TEST_P(PastLogTable, AppendsTheRowsAboveTheCursorAndMovesTheRestUp)
 {
     const PastLogCase& c = GetParam();
-    for (const bool logExists : {false, true}) {
+    for (const bool logExists : { false, true }) {
         SCOPED_TRACE(logExists ? "past log present" : "past log missing");
         const std::u16string before = logExists ? u"0,Z,Y,X,\r\n" : u"";
         if (logExists)
@@ -261,33 +267,35 @@ TEST_P(PastLogTable, AppendsTheRowsAboveTheCursorAndMovesTheRestUp)
         // Rows that left the sheet do not come back with a later growth.
         sheet.SetRowCount(12);
         for (int row = static_cast<int>(c.rows.size()) + 1; row < 12; ++row)
-            EXPECT_EQ(RowsOf(sheet)[static_cast<std::size_t>(row - 1)], SheetRow{}) << row;
+            EXPECT_EQ(RowsOf(sheet)[static_cast<std::size_t>(row - 1)], SheetRow {}) << row;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SixRows, PastLogTable,
+INSTANTIATE_TEST_SUITE_P(SixRows, PastLogTable,
     testing::Values(
         // The number stays "5": the header above row 1 has no number.
-        PastLogCase{"CursorOnRow5", 1, 5, u"1,A,B,C,\r\n2,D,E,F,\r\n3,G,H,I,\r\n4,J,K,L,\r\n",
-                    {{u"5", u"", u"", u""}}, 1},
-        PastLogCase{"CursorOnRow3", 2, 3, u"1,A,B,C,\r\n2,D,E,F,\r\n",
-                    {{u"3", u"G", u"H", u"I"}, {u"4", u"J", u"K", u"L"}, {u"5", u"", u"", u""}}, 3},
-        PastLogCase{"CursorOnRow2", 3, 2, u"1,A,B,C,\r\n",
-                    {{u"2", u"D", u"E", u"F"}, {u"3", u"G", u"H", u"I"}, {u"4", u"J", u"K", u"L"}, {u"5", u"", u"", u""}},
-                    4},
-        PastLogCase{"CursorOnRow1", 2, 1, u"", kSixRows, 5}),
+        PastLogCase { "CursorOnRow5", 1, 5, u"1,A,B,C,\r\n2,D,E,F,\r\n3,G,H,I,\r\n4,J,K,L,\r\n",
+            { { u"5", u"", u"", u"" } }, 1 },
+        PastLogCase { "CursorOnRow3", 2, 3, u"1,A,B,C,\r\n2,D,E,F,\r\n",
+            { { u"3", u"G", u"H", u"I" }, { u"4", u"J", u"K", u"L" }, { u"5", u"", u"", u"" } }, 3 },
+        PastLogCase { "CursorOnRow2", 3, 2, u"1,A,B,C,\r\n",
+            { { u"2", u"D", u"E", u"F" }, { u"3", u"G", u"H", u"I" }, { u"4", u"J", u"K", u"L" },
+                { u"5", u"", u"", u"" } },
+            4 },
+        PastLogCase { "CursorOnRow1", 2, 1, u"", kSixRows, 5 }),
     [](const testing::TestParamInfo<PastLogCase>& p) { return std::string(p.param.name); });
 
 TEST_F(MemoFileTest, PastLogKeepsNumberingWhereItStood)
 {
     TMemoSheet sheet;
-    FillSheet(sheet, {{u"1", u"A", u"", u""}, {u"", u"B", u"", u""}, {u"2", u"", u"", u""}, {u"9", u"", u"", u""}});
+    FillSheet(sheet,
+        { { u"1", u"A", u"", u"" }, { u"", u"B", u"", u"" }, { u"2", u"", u"", u"" },
+            { u"9", u"", u"", u"" } });
     sheet.SetRow(3);
     SendRowsToPastLog(sheet, oldCsv);
     // The rows without field text leave no line; the cursor row is renumbered from the row above.
     EXPECT_EQ(dir.Read("old.csv"), MarkedUtf16LeBytes(u"1,A,,,\r\n,B,,,\r\n"));
-    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"2", u"", u"", u""}, {u"3", u"", u"", u""}}));
+    EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"2", u"", u"", u"" }, { u"3", u"", u"", u"" } }));
     EXPECT_EQ(sheet.Row(), 2);
 }
 
@@ -295,7 +303,7 @@ TEST_F(MemoFileTest, PastLogWithLoneBreaksIsRewrittenWithCrLf)
 {
     dir.Write("old.csv", MarkedUtf16LeBytes(u"1,a,,,\r2,b,,,\n3,c,,,"));
     TMemoSheet sheet;
-    FillSheet(sheet, {{u"4", u"d", u"", u""}, {u"5", u"", u"", u""}});
+    FillSheet(sheet, { { u"4", u"d", u"", u"" }, { u"5", u"", u"", u"" } });
     sheet.SetRow(2);
     AppendPastLog(sheet, oldCsv);
     EXPECT_EQ(dir.Read("old.csv"), MarkedUtf16LeBytes(u"1,a,,,\r\n2,b,,,\r\n3,c,,,\r\n4,d,,,\r\n"));
@@ -305,7 +313,7 @@ TEST_F(MemoFileTest, PastLogWrittenInUtf8ComesBackAsUtf16)
 {
     dir.Write("old.csv", ToUtf8(u"1,朝,,,\n"));
     TMemoSheet sheet;
-    FillSheet(sheet, {{u"2", u"夜", u"", u""}, {u"3", u"", u"", u""}});
+    FillSheet(sheet, { { u"2", u"夜", u"", u"" }, { u"3", u"", u"", u"" } });
     sheet.SetRow(2);
     AppendPastLog(sheet, oldCsv);
     EXPECT_EQ(dir.Read("old.csv"), MarkedUtf16LeBytes(u"1,朝,,,\r\n2,夜,,,\r\n"));
@@ -339,7 +347,7 @@ TEST_F(MemoFileTest, PastLogFailureLeavesTheFileAndTheSheet)
         EXPECT_EQ(sheet.Row(), 3);
     }
     EXPECT_EQ(dir.Read("old.csv"), oldBytes);
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"dir.csv", "old.csv"}));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string> { "dir.csv", "old.csv" }));
 }
 
 TEST_F(MemoFileTest, FailedSaveLeavesTheOldFile)
@@ -348,7 +356,7 @@ TEST_F(MemoFileTest, FailedSaveLeavesTheOldFile)
     dir.Write("now.csv", oldBytes);
     ASSERT_EQ(::chmod(nowCsv.c_str(), 0444), 0);
     TMemoSheet sheet;
-    FillSheet(sheet, {{u"1", u"B", u"", u""}});
+    FillSheet(sheet, { { u"1", u"B", u"", u"" } });
     try {
         SaveMemo(sheet, nowCsv);
         ADD_FAILURE() << "no error";
@@ -356,7 +364,7 @@ TEST_F(MemoFileTest, FailedSaveLeavesTheOldFile)
         EXPECT_EQ(e.Message(), u"ファイル \"" + FromUtf8(nowCsv) + u"\" を作成できません。Permission denied");
     }
     EXPECT_EQ(dir.Read("now.csv"), oldBytes);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"now.csv"});
+    EXPECT_EQ(dir.Entries(), std::vector<std::string> { "now.csv" });
 }
 
 TEST(ClearSheet, LeavesTheInitialSheetWhateverItHeld)
@@ -368,12 +376,12 @@ TEST(ClearSheet, LeavesTheInitialSheetWhateverItHeld)
     sheet.SetTopRow(3);
     ClearSheet(sheet);
     EXPECT_EQ(sheet.RowCount(), 2);
-    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"", u"", u""}}));
+    EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"1", u"", u"", u"" } }));
     EXPECT_EQ(sheet.Col(), 1);
     EXPECT_EQ(sheet.Row(), 1);
     EXPECT_EQ(sheet.TopRow(), 1);
     sheet.SetRowCount(6);
-    EXPECT_EQ(RowsOf(sheet), (SheetRows{{u"1", u"", u"", u""}, {}, {}, {}, {}}));
+    EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"1", u"", u"", u"" }, {}, {}, {}, {} }));
 }
 
 TEST(ClearSheet, EmptiedSheetSavesAsAFileWithNoLines)

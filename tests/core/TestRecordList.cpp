@@ -55,7 +55,7 @@ std::string Utf16Le(std::u16string_view text, bool mark = true)
 
 TRecListItem Entry(std::u16string word, std::u16string extra, std::u16string reading)
 {
-    return {std::move(word), std::move(extra), std::move(reading)};
+    return { std::move(word), std::move(extra), std::move(reading) };
 }
 
 std::vector<TRecListItem> Entries(const TRecordList& list)
@@ -63,7 +63,7 @@ std::vector<TRecListItem> Entries(const TRecordList& list)
     std::vector<TRecListItem> out;
     for (int i = 0; i < list.Count(); ++i) {
         const TRecListView v = list.Items(i);
-        out.push_back({std::u16string(v.Word), std::u16string(v.Extra), std::u16string(v.Reading)});
+        out.push_back({ std::u16string(v.Word), std::u16string(v.Extra), std::u16string(v.Reading) });
     }
     return out;
 }
@@ -89,12 +89,13 @@ TEST(RecordList, AddReturnsTheNewIndexAndKeepsACopy)
     item.Word = u"changed";
     EXPECT_EQ(list.Add(item), 1);
     EXPECT_EQ(list.Add({}), 2);
-    EXPECT_EQ(Entries(list), (std::vector {Entry(u"亜", u"注", u"あ"), Entry(u"changed", u"注", u"あ"), Entry(u"", u"", u"")}));
+    EXPECT_EQ(Entries(list),
+        (std::vector { Entry(u"亜", u"注", u"あ"), Entry(u"changed", u"注", u"あ"), Entry(u"", u"", u"") }));
 }
 
 TEST(RecordList, ChangesInTheMiddleKeepEveryOtherEntry)
 {
-    const std::vector base {Entry(u"a", u"b", u"c"), Entry(u"dd", u"", u"e"), Entry(u"", u"ff", u"")};
+    const std::vector base { Entry(u"a", u"b", u"c"), Entry(u"dd", u"", u"e"), Entry(u"", u"ff", u"") };
     const TRecListItem x = Entry(u"xyz", u"longer extra", u"r");
     struct Case {
         const char* name;
@@ -102,16 +103,21 @@ TEST(RecordList, ChangesInTheMiddleKeepEveryOtherEntry)
         std::vector<TRecListItem> expected;
     };
     const Case cases[] = {
-        {"insert at 0", [](TRecordList& l, const TRecListItem& i) { l.Insert(0, i); }, {x, base[0], base[1], base[2]}},
-        {"insert in middle", [](TRecordList& l, const TRecListItem& i) { l.Insert(2, i); }, {base[0], base[1], x, base[2]}},
-        {"insert at Count", [](TRecordList& l, const TRecListItem& i) { l.Insert(3, i); }, {base[0], base[1], base[2], x}},
-        {"delete first", [](TRecordList& l, const TRecListItem&) { l.Delete(0); }, {base[1], base[2]}},
-        {"delete middle", [](TRecordList& l, const TRecListItem&) { l.Delete(1); }, {base[0], base[2]}},
-        {"delete last", [](TRecordList& l, const TRecListItem&) { l.Delete(2); }, {base[0], base[1]}},
-        {"set first (longer)", [](TRecordList& l, const TRecListItem& i) { l.SetItem(0, i); }, {x, base[1], base[2]}},
-        {"set middle", [](TRecordList& l, const TRecListItem& i) { l.SetItem(1, i); }, {base[0], x, base[2]}},
-        {"set last to empty", [](TRecordList& l, const TRecListItem&) { l.SetItem(2, {}); },
-            {base[0], base[1], Entry(u"", u"", u"")}},
+        { "insert at 0", [](TRecordList& l, const TRecListItem& i) { l.Insert(0, i); },
+            { x, base[0], base[1], base[2] } },
+        { "insert in middle", [](TRecordList& l, const TRecListItem& i) { l.Insert(2, i); },
+            { base[0], base[1], x, base[2] } },
+        { "insert at Count", [](TRecordList& l, const TRecListItem& i) { l.Insert(3, i); },
+            { base[0], base[1], base[2], x } },
+        { "delete first", [](TRecordList& l, const TRecListItem&) { l.Delete(0); }, { base[1], base[2] } },
+        { "delete middle", [](TRecordList& l, const TRecListItem&) { l.Delete(1); }, { base[0], base[2] } },
+        { "delete last", [](TRecordList& l, const TRecListItem&) { l.Delete(2); }, { base[0], base[1] } },
+        { "set first (longer)", [](TRecordList& l, const TRecListItem& i) { l.SetItem(0, i); },
+            { x, base[1], base[2] } },
+        { "set middle", [](TRecordList& l, const TRecListItem& i) { l.SetItem(1, i); },
+            { base[0], x, base[2] } },
+        { "set last to empty", [](TRecordList& l, const TRecListItem&) { l.SetItem(2, {}); },
+            { base[0], base[1], Entry(u"", u"", u"") } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,20 +135,20 @@ TEST(RecordList, ChangesInTheMiddleKeepEveryOtherEntry)
 
 TEST(RecordList, BadIndexRaisesTheListErrorAndChangesNothing)
 {
-    const std::vector base {Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f")};
+    const std::vector base { Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f") };
     struct Case {
         const char* name;
         int index;
         void (*call)(TRecordList&, int);
     };
     const Case cases[] = {
-        {"Items at Count", 2, [](TRecordList& l, int i) { (void)l.Items(i); }},
-        {"Items at -1", -1, [](TRecordList& l, int i) { (void)l.Items(i); }},
-        {"Insert past Count", 3, [](TRecordList& l, int i) { l.Insert(i, Entry(u"x", u"", u"")); }},
-        {"Insert at -1", -1, [](TRecordList& l, int i) { l.Insert(i, Entry(u"x", u"", u"")); }},
-        {"Delete at Count", 2, [](TRecordList& l, int i) { l.Delete(i); }},
-        {"Delete at -5", -5, [](TRecordList& l, int i) { l.Delete(i); }},
-        {"SetItem at Count", 2, [](TRecordList& l, int i) { l.SetItem(i, Entry(u"x", u"", u"")); }},
+        { "Items at Count", 2, [](TRecordList& l, int i) { (void)l.Items(i); } },
+        { "Items at -1", -1, [](TRecordList& l, int i) { (void)l.Items(i); } },
+        { "Insert past Count", 3, [](TRecordList& l, int i) { l.Insert(i, Entry(u"x", u"", u"")); } },
+        { "Insert at -1", -1, [](TRecordList& l, int i) { l.Insert(i, Entry(u"x", u"", u"")); } },
+        { "Delete at Count", 2, [](TRecordList& l, int i) { l.Delete(i); } },
+        { "Delete at -5", -5, [](TRecordList& l, int i) { l.Delete(i); } },
+        { "SetItem at Count", 2, [](TRecordList& l, int i) { l.SetItem(i, Entry(u"x", u"", u"")); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +173,8 @@ TEST(RecordList, FieldsStopAtTheirFirstNulAndClearEmptiesTheList)
     list.Add(Entry(std::u16string(u"ab\0cd", 5), u"e", std::u16string(u"\0x", 2)));
     list.AddFields(u"w", std::u16string_view(u"q\0r", 3), u"y");
     list.Insert(0, Entry(u"i", std::u16string(u"\0", 1), u"j"));
-    EXPECT_EQ(Entries(list), (std::vector {Entry(u"i", u"", u"j"), Entry(u"ab", u"e", u""), Entry(u"w", u"q", u"y")}));
+    EXPECT_EQ(Entries(list),
+        (std::vector { Entry(u"i", u"", u"j"), Entry(u"ab", u"e", u""), Entry(u"w", u"q", u"y") }));
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_TRUE(list.Buffer().empty());
@@ -195,27 +202,31 @@ TEST_F(LoadWordListTest, ALineIsAnEntryExactlyWhenItSplitsIntoThreeFields)
         std::vector<TRecListItem> expected;
     };
     const Case cases[] = {
-        {"empty file", "", {}},
-        {"mark only", "\xFF\xFE", {}},
-        {"three fields", Utf16Le(u"亜,注,あ\r\n"), {Entry(u"亜", u"注", u"あ")}},
-        {"one trailing comma", Utf16Le(u"a,b,c,\r\n"), {Entry(u"a", u"b", u"c")}},
-        {"two fields and a comma", Utf16Le(u"a,b,\r\n"), {}},
-        {"empty reading", Utf16Le(u"a,b,,\r\n"), {Entry(u"a", u"b", u"")}},
-        {"three empty fields", Utf16Le(u",,,\r\n"), {Entry(u"", u"", u"")}},
-        {"two commas only", Utf16Le(u",,\r\n"), {}},
-        {"empty line, no comma, four fields, five commas",
-            Utf16Le(u"\r\nabc\r\na,b,c,d\r\na,b,c,,\r\nx,y,z\r\n"), {Entry(u"x", u"y", u"z")}},
-        {"blanks kept", Utf16Le(u"a , b , c\r\n"), {Entry(u"a ", u" b ", u" c")}},
-        {"quotes are text", Utf16Le(u"\"x,y\",z\r\n"), {Entry(u"\"x", u"y\"", u"z")}},
-        {"duplicates kept in order", Utf16Le(u"a,b,c\r\nd,e,f\r\na,b,c\r\n"),
-            {Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f"), Entry(u"a", u"b", u"c")}},
-        {"NUL ends the text", Utf16Le(std::u16string(u"a,b,c\r\nd,e\0f,g\r\nh,i,j\r\n", 23)), {Entry(u"a", u"b", u"c")}},
-        {"no mark", Utf16Le(u"a,b,c\r\n", false), {Entry(u"a", u"b", u"c")}},
-        {"every kind of line end, last line without one", Utf16Le(u"a,b,c\rd,e,f\ng,h,i\r\n\r\nj,k,l"),
-            {Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f"), Entry(u"g", u"h", u"i"), Entry(u"j", u"k", u"l")}},
-        {"CR CR LF is an empty line between", Utf16Le(u"a,b,c\r\r\nd,e,f"), {Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f")}},
-        {"UTF-8 without mark", "亜,注,あ\nかな,,かな\n", {Entry(u"亜", u"注", u"あ"), Entry(u"かな", u"", u"かな")}},
-        {"UTF-8 with mark", "\xEF\xBB\xBF亜,注,あ\r\n", {Entry(u"亜", u"注", u"あ")}},
+        { "empty file", "", {} },
+        { "mark only", "\xFF\xFE", {} },
+        { "three fields", Utf16Le(u"亜,注,あ\r\n"), { Entry(u"亜", u"注", u"あ") } },
+        { "one trailing comma", Utf16Le(u"a,b,c,\r\n"), { Entry(u"a", u"b", u"c") } },
+        { "two fields and a comma", Utf16Le(u"a,b,\r\n"), {} },
+        { "empty reading", Utf16Le(u"a,b,,\r\n"), { Entry(u"a", u"b", u"") } },
+        { "three empty fields", Utf16Le(u",,,\r\n"), { Entry(u"", u"", u"") } },
+        { "two commas only", Utf16Le(u",,\r\n"), {} },
+        { "empty line, no comma, four fields, five commas",
+            Utf16Le(u"\r\nabc\r\na,b,c,d\r\na,b,c,,\r\nx,y,z\r\n"), { Entry(u"x", u"y", u"z") } },
+        { "blanks kept", Utf16Le(u"a , b , c\r\n"), { Entry(u"a ", u" b ", u" c") } },
+        { "quotes are text", Utf16Le(u"\"x,y\",z\r\n"), { Entry(u"\"x", u"y\"", u"z") } },
+        { "duplicates kept in order", Utf16Le(u"a,b,c\r\nd,e,f\r\na,b,c\r\n"),
+            { Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f"), Entry(u"a", u"b", u"c") } },
+        { "NUL ends the text", Utf16Le(std::u16string(u"a,b,c\r\nd,e\0f,g\r\nh,i,j\r\n", 23)),
+            { Entry(u"a", u"b", u"c") } },
+        { "no mark", Utf16Le(u"a,b,c\r\n", false), { Entry(u"a", u"b", u"c") } },
+        { "every kind of line end, last line without one", Utf16Le(u"a,b,c\rd,e,f\ng,h,i\r\n\r\nj,k,l"),
+            { Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f"), Entry(u"g", u"h", u"i"),
+                Entry(u"j", u"k", u"l") } },
+        { "CR CR LF is an empty line between", Utf16Le(u"a,b,c\r\r\nd,e,f"),
+            { Entry(u"a", u"b", u"c"), Entry(u"d", u"e", u"f") } },
+        { "UTF-8 without mark", "亜,注,あ\nかな,,かな\n",
+            { Entry(u"亜", u"注", u"あ"), Entry(u"かな", u"", u"かな") } },
+        { "UTF-8 with mark", "\xEF\xBB\xBF亜,注,あ\r\n", { Entry(u"亜", u"注", u"あ") } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +257,7 @@ TEST_F(LoadWordListTest, AgreesWithSplittingEveryLineOnRandomFiles)
         });
         ASSERT_EQ(Load(Utf16Le(text)), expected) << "round " << round;
         // Text added to a list that already holds entries goes through the copying path.
-        TRecordList list = ListOf({Entry(u"old", u"", u"")});
+        TRecordList list = ListOf({ Entry(u"old", u"", u"") });
         list.AddWordListText(text);
         expected.insert(expected.begin(), Entry(u"old", u"", u""));
         ASSERT_EQ(Entries(list), expected) << "round " << round;
@@ -255,12 +266,12 @@ TEST_F(LoadWordListTest, AgreesWithSplittingEveryLineOnRandomFiles)
 
 TEST(RecordList, WordListTextEndsAtANul)
 {
-    for (const bool startEmpty : {true, false}) {
+    for (const bool startEmpty : { true, false }) {
         TRecordList list;
         if (!startEmpty)
             list.Add(Entry(u"old", u"", u""));
         list.AddWordListText(std::u16string(u"a,b,c\nd,e\0,f\ng,h,i", 18));
-        std::vector<TRecListItem> expected {Entry(u"a", u"b", u"c")};
+        std::vector<TRecListItem> expected { Entry(u"a", u"b", u"c") };
         if (!startEmpty)
             expected.insert(expected.begin(), Entry(u"old", u"", u""));
         EXPECT_EQ(Entries(list), expected);
@@ -271,14 +282,14 @@ TEST(RecordList, WordListTextEndsAtANul)
 
 TEST_F(LoadWordListTest, AppendsToTheListAndLeavesItAloneWhenTheFileIsMissing)
 {
-    TRecordList list = ListOf({Entry(u"old", u"", u"")});
+    TRecordList list = ListOf({ Entry(u"old", u"", u"") });
     LoadWordList(m_dir.File("missing.csv"), list);
-    EXPECT_EQ(Entries(list), (std::vector {Entry(u"old", u"", u"")}));
+    EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u"") }));
 
     const std::string path = m_dir.File("DECO.csv");
     WriteBytes(path, Utf16Le(u"a,b,c\r\n"));
     LoadWordList(path, list);
-    EXPECT_EQ(Entries(list), (std::vector {Entry(u"old", u"", u""), Entry(u"a", u"b", u"c")}));
+    EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u""), Entry(u"a", u"b", u"c") }));
 }
 
 TEST_F(LoadWordListTest, AFileThatCannotBeReadRaisesTheOpenErrorAndAddsNothing)
@@ -286,7 +297,7 @@ TEST_F(LoadWordListTest, AFileThatCannotBeReadRaisesTheOpenErrorAndAddsNothing)
     // A directory opens but cannot be read, also for root, who may read any file.
     const std::string path = m_dir.File("DECO.csv");
     fs::create_directory(path);
-    TRecordList list = ListOf({Entry(u"old", u"", u"")});
+    TRecordList list = ListOf({ Entry(u"old", u"", u"") });
     try {
         LoadWordList(path, list);
         ADD_FAILURE() << "no error";
@@ -295,7 +306,7 @@ TEST_F(LoadWordListTest, AFileThatCannotBeReadRaisesTheOpenErrorAndAddsNothing)
         EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix);
         EXPECT_GT(e.Message().size(), prefix.size() + 1) << "the system's error text is missing";
     }
-    EXPECT_EQ(Entries(list), (std::vector {Entry(u"old", u"", u"")}));
+    EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u"") }));
 }
 
 } // namespace

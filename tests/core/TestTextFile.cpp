@@ -25,7 +25,7 @@ struct DecodeCase {
     Lines lines;
 };
 
-class ReadLinesTable : public testing::TestWithParam<DecodeCase> {};
+class ReadLinesTable : public testing::TestWithParam<DecodeCase> { };
 
 TEST_P(ReadLinesTable, DecodesAndCutsIntoLines)
 {
@@ -37,42 +37,43 @@ TEST_P(ReadLinesTable, DecodesAndCutsIntoLines)
 
 std::string Bytes(std::initializer_list<unsigned char> values)
 {
-    return {values.begin(), values.end()};
+    return { values.begin(), values.end() };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Utf16, ReadLinesTable,
-    testing::Values(
-        DecodeCase{"MarkSkipped", MarkedUtf16LeBytes(u"a,b\r\nかな\r\n"), {u"a,b", u"かな"}},
-        DecodeCase{"NoMark", Utf16LeBytes(u"a,b\r\nかな"), {u"a,b", u"かな"}},
-        DecodeCase{"EveryLineBreak", MarkedUtf16LeBytes(u"a\r\nb\rc\nd"), {u"a", u"b", u"c", u"d"}},
+INSTANTIATE_TEST_SUITE_P(Utf16, ReadLinesTable,
+    testing::Values(DecodeCase { "MarkSkipped", MarkedUtf16LeBytes(u"a,b\r\nかな\r\n"), { u"a,b", u"かな" } },
+        DecodeCase { "NoMark", Utf16LeBytes(u"a,b\r\nかな"), { u"a,b", u"かな" } },
+        DecodeCase { "EveryLineBreak", MarkedUtf16LeBytes(u"a\r\nb\rc\nd"), { u"a", u"b", u"c", u"d" } },
         // LF then CR are two breaks, not one.
-        DecodeCase{"LfCrIsTwoBreaks", MarkedUtf16LeBytes(u"a\n\rb"), {u"a", u"", u"b"}},
-        DecodeCase{"EmptyLinesKept", MarkedUtf16LeBytes(u"\r\n\r\na\r\n"), {u"", u"", u"a"}},
-        DecodeCase{"TrailingBreakAddsNoLine", MarkedUtf16LeBytes(u"a\r\nb\n"), {u"a", u"b"}},
-        DecodeCase{"TrailingLoneCr", MarkedUtf16LeBytes(u"a\r"), {u"a"}},
-        DecodeCase{"NulEndsTheText", MarkedUtf16LeBytes(std::u16string(u"a\r\nb\0c\r\nd", 9)), {u"a", u"b"}},
-        DecodeCase{"NulFirst", MarkedUtf16LeBytes(std::u16string(u"\0a", 2)), {}},
-        DecodeCase{"MarkAlone", Bytes({0xFF, 0xFE}), {}},
-        DecodeCase{"EmptyFile", "", {}},
+        DecodeCase { "LfCrIsTwoBreaks", MarkedUtf16LeBytes(u"a\n\rb"), { u"a", u"", u"b" } },
+        DecodeCase { "EmptyLinesKept", MarkedUtf16LeBytes(u"\r\n\r\na\r\n"), { u"", u"", u"a" } },
+        DecodeCase { "TrailingBreakAddsNoLine", MarkedUtf16LeBytes(u"a\r\nb\n"), { u"a", u"b" } },
+        DecodeCase { "TrailingLoneCr", MarkedUtf16LeBytes(u"a\r"), { u"a" } },
+        DecodeCase {
+            "NulEndsTheText", MarkedUtf16LeBytes(std::u16string(u"a\r\nb\0c\r\nd", 9)), { u"a", u"b" } },
+        DecodeCase { "NulFirst", MarkedUtf16LeBytes(std::u16string(u"\0a", 2)), {} },
+        DecodeCase { "MarkAlone", Bytes({ 0xFF, 0xFE }), {} }, DecodeCase { "EmptyFile", "", {} },
         // An odd last byte is half a character and is dropped.
-        DecodeCase{"OddLastByte", MarkedUtf16LeBytes(u"ab") + "c", {u"ab"}},
+        DecodeCase { "OddLastByte", MarkedUtf16LeBytes(u"ab") + "c", { u"ab" } },
         // Surrogate pairs and lone surrogates are kept code unit by code unit.
-        DecodeCase{"Surrogates", MarkedUtf16LeBytes(u"\U0001F600,\xD800"), {u"\U0001F600,\xD800"}},
+        DecodeCase { "Surrogates", MarkedUtf16LeBytes(u"\U0001F600,\xD800"), { u"\U0001F600,\xD800" } },
         // Shift_JIS "あい" plus a break: invalid UTF-8, so UTF-16LE as always, garbage and all.
-        DecodeCase{"ShiftJisIsNotUtf8", Bytes({0x82, 0xA0, 0x82, 0xA2, 0x0D, 0x0A}),
-                   {std::u16string{char16_t(0xA082), char16_t(0xA282), char16_t(0x0A0D)}}}),
+        DecodeCase { "ShiftJisIsNotUtf8", Bytes({ 0x82, 0xA0, 0x82, 0xA2, 0x0D, 0x0A }),
+            { std::u16string { char16_t(0xA082), char16_t(0xA282), char16_t(0x0A0D) } } }),
     [](const testing::TestParamInfo<DecodeCase>& p) { return std::string(p.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Utf8, ReadLinesTable,
-    testing::Values(
-        DecodeCase{"WithMark", "\xEF\xBB\xBF" + ToUtf8(u"かな,カナ,よみ\r\nb"), {u"かな,カナ,よみ", u"b"}},
-        DecodeCase{"WithoutMark", ToUtf8(u"かな,カナ,よみ\nb\n"), {u"かな,カナ,よみ", u"b"}},
-        DecodeCase{"PlainAscii", "1,A,B,C,\r\n2,D,,F,\r\n", {u"1,A,B,C,", u"2,D,,F,"}},
-        DecodeCase{"MarkThenNul", "\xEF\xBB\xBF" "a\nb" + std::string(1, '\0') + "c", {u"a", u"b"}},
-        DecodeCase{"FourByteSequence", ToUtf8(u"\U0001F600"), {u"\U0001F600"}},
-        DecodeCase{"MarkAlone", "\xEF\xBB\xBF", {}}),
+INSTANTIATE_TEST_SUITE_P(Utf8, ReadLinesTable,
+    testing::Values(DecodeCase { "WithMark", "\xEF\xBB\xBF" + ToUtf8(u"かな,カナ,よみ\r\nb"),
+                        { u"かな,カナ,よみ", u"b" } },
+        DecodeCase { "WithoutMark", ToUtf8(u"かな,カナ,よみ\nb\n"), { u"かな,カナ,よみ", u"b" } },
+        DecodeCase { "PlainAscii", "1,A,B,C,\r\n2,D,,F,\r\n", { u"1,A,B,C,", u"2,D,,F," } },
+        DecodeCase { "MarkThenNul",
+            "\xEF\xBB\xBF"
+            "a\nb"
+                + std::string(1, '\0') + "c",
+            { u"a", u"b" } },
+        DecodeCase { "FourByteSequence", ToUtf8(u"\U0001F600"), { u"\U0001F600" } },
+        DecodeCase { "MarkAlone", "\xEF\xBB\xBF", {} }),
     [](const testing::TestParamInfo<DecodeCase>& p) { return std::string(p.param.name); });
 
 TEST(ReadTextFile, MissingFileRaisesFileOpenErrorWithPathAndReason)
@@ -116,18 +117,19 @@ TEST(WriteTextLines, WritesMarkAndCrLfAfterEveryLine)
         Lines lines;
         std::string bytes;
     } cases[] = {
-        {{u"a,b", u"かな"},
-         Bytes({0xFF, 0xFE, 'a', 0, ',', 0, 'b', 0, 0x0D, 0, 0x0A, 0, 0x4B, 0x30, 0x6A, 0x30, 0x0D, 0, 0x0A, 0})},
-        {{}, Bytes({0xFF, 0xFE})},
-        {{u""}, Bytes({0xFF, 0xFE, 0x0D, 0, 0x0A, 0})},
-        {{u"\U0001F600"}, Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE, 0x0D, 0, 0x0A, 0})},
+        { { u"a,b", u"かな" },
+            Bytes({ 0xFF, 0xFE, 'a', 0, ',', 0, 'b', 0, 0x0D, 0, 0x0A, 0, 0x4B, 0x30, 0x6A, 0x30, 0x0D, 0,
+                0x0A, 0 }) },
+        { {}, Bytes({ 0xFF, 0xFE }) },
+        { { u"" }, Bytes({ 0xFF, 0xFE, 0x0D, 0, 0x0A, 0 }) },
+        { { u"\U0001F600" }, Bytes({ 0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE, 0x0D, 0, 0x0A, 0 }) },
     };
     for (const auto& c : cases) {
         TempDir dir;
         WriteTextLines(dir.Path("out.csv"), c.lines);
         EXPECT_EQ(dir.Read("out.csv"), c.bytes);
         // Only the file itself: no temporary file is left next to it.
-        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.csv"});
+        EXPECT_EQ(dir.Entries(), std::vector<std::string> { "out.csv" });
         EXPECT_EQ(ReadTextLines(dir.Path("out.csv")), c.lines);
     }
 }
@@ -137,12 +139,12 @@ TEST(WriteTextLines, ReplacesALongerFileWholeAndKeepsItsMode)
     TempDir dir;
     dir.Write("now.csv", MarkedUtf16LeBytes(u"a long line that is longer than the new content\r\nmore\r\n"));
     ASSERT_EQ(::chmod(dir.Path("now.csv").c_str(), 0640), 0);
-    WriteTextLines(dir.Path("now.csv"), {u"x"});
+    WriteTextLines(dir.Path("now.csv"), { u"x" });
     EXPECT_EQ(dir.Read("now.csv"), MarkedUtf16LeBytes(u"x\r\n"));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(dir.Path("now.csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"now.csv"});
+    EXPECT_EQ(dir.Entries(), std::vector<std::string> { "now.csv" });
 }
 
 TEST(WriteTextLines, ReadOnlyFileIsLeftByteForByte)
@@ -154,13 +156,13 @@ TEST(WriteTextLines, ReadOnlyFileIsLeftByteForByte)
     // Without its owner's write bit the file is read-only, also for root.
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     try {
-        WriteTextLines(path, {u"2,D,E,F,"});
+        WriteTextLines(path, { u"2,D,E,F," });
         ADD_FAILURE() << "no error";
     } catch (const EFCreateError& e) {
         EXPECT_EQ(e.Message(), u"ファイル \"" + FromUtf8(path) + u"\" を作成できません。Permission denied");
     }
     EXPECT_EQ(dir.Read("now.csv"), old);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"now.csv"});
+    EXPECT_EQ(dir.Entries(), std::vector<std::string> { "now.csv" });
 }
 
 // Caps the size of files this process writes, so that a write fails part way as on a full disk.
@@ -199,14 +201,14 @@ TEST(WriteTextLines, WriteFailingPartWayLeavesTheOldFileByteForByte)
         FileSizeCap cap(16);
         ASSERT_TRUE(cap.Ok());
         try {
-            WriteTextLines(path, {u"3,a much longer line than sixteen bytes,,,"});
+            WriteTextLines(path, { u"3,a much longer line than sixteen bytes,,," });
             ADD_FAILURE() << "no error";
         } catch (const EFCreateError& e) {
             EXPECT_EQ(e.Message(), u"ファイル \"" + FromUtf8(path) + u"\" を作成できません。File too large");
         }
     }
     EXPECT_EQ(dir.Read("now.csv"), old);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"now.csv"});
+    EXPECT_EQ(dir.Entries(), std::vector<std::string> { "now.csv" });
 }
 
 TEST(WriteTextLines, UnwritablePlacesRaiseFileCreateErrorAndLeaveNothing)
@@ -215,17 +217,17 @@ TEST(WriteTextLines, UnwritablePlacesRaiseFileCreateErrorAndLeaveNothing)
     std::filesystem::create_directory(dir.Path("sub"));
     const std::string targets[] = {
         dir.Path("missing-dir/now.csv"), // no such directory
-        dir.Path("sub"),                 // a directory stands at the path
+        dir.Path("sub"), // a directory stands at the path
     };
     for (const auto& path : targets) {
         try {
-            WriteTextLines(path, {u"a"});
+            WriteTextLines(path, { u"a" });
             ADD_FAILURE() << "no error for " << path;
         } catch (const EFCreateError& e) {
             EXPECT_NE(e.Message().find(u"\"" + FromUtf8(path) + u"\""), std::u16string::npos) << e.what();
         }
     }
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"sub"});
+    EXPECT_EQ(dir.Entries(), std::vector<std::string> { "sub" });
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path("sub")));
 }
 
@@ -233,7 +235,7 @@ TEST(WriteTextLines, CreatesAMissingFile)
 {
     TempDir dir;
     WriteTextLines(dir.Path("old.csv"), {});
-    EXPECT_EQ(dir.Read("old.csv"), Bytes({0xFF, 0xFE}));
+    EXPECT_EQ(dir.Read("old.csv"), Bytes({ 0xFF, 0xFE }));
 }
 
 } // namespace

@@ -38,50 +38,51 @@ std::vector<std::uint32_t> NaiveFilter(const TRecordList& list, std::u16string_v
 
 TEST(MatchesFilter, ComparesEveryFieldCodeUnitByCodeUnit)
 {
-    const TRecListView entry {u"Abc", u"かな", u"カナ"};
+    const TRecListView entry { u"Abc", u"かな", u"カナ" };
     struct Case {
         std::u16string_view filter;
         bool headMatch;
         bool expected;
     };
     const Case cases[] = {
-        {u"", kSubstring, true},
-        {u"", kHead, true},
-        {u"bc", kSubstring, true},
-        {u"bc", kHead, false},
-        {u"Ab", kHead, true},
-        {u"ab", kSubstring, false},    // case differs
-        {u"な", kSubstring, true},     // found in Extra only
-        {u"な", kHead, false},
-        {u"か", kHead, true},          // Extra's head
-        {u"カ", kHead, true},          // Reading's head
-        {u"ナ", kSubstring, true},
-        {u"ｶ", kSubstring, false},     // half width differs
-        {u"cか", kSubstring, false},   // no match across two fields
-        {u"Abcかな", kHead, false},
-        {u"Abc", kSubstring, true},    // a whole field
-        {u"Abcd", kSubstring, false},
+        { u"", kSubstring, true },
+        { u"", kHead, true },
+        { u"bc", kSubstring, true },
+        { u"bc", kHead, false },
+        { u"Ab", kHead, true },
+        { u"ab", kSubstring, false }, // case differs
+        { u"な", kSubstring, true }, // found in Extra only
+        { u"な", kHead, false },
+        { u"か", kHead, true }, // Extra's head
+        { u"カ", kHead, true }, // Reading's head
+        { u"ナ", kSubstring, true },
+        { u"ｶ", kSubstring, false }, // half width differs
+        { u"cか", kSubstring, false }, // no match across two fields
+        { u"Abcかな", kHead, false },
+        { u"Abc", kSubstring, true }, // a whole field
+        { u"Abcd", kSubstring, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.headMatch ? "head " : "substring ") + std::to_string(c.filter.size()));
         EXPECT_EQ(MatchesFilter(entry, c.filter, c.headMatch), c.expected);
     }
-    const TRecListView empty {u"", u"", u""};
-    EXPECT_FALSE(MatchesFilter(empty, u"a", kSubstring)) << "an empty field never satisfies a non-empty filter";
+    const TRecListView empty { u"", u"", u"" };
+    EXPECT_FALSE(MatchesFilter(empty, u"a", kSubstring))
+        << "an empty field never satisfies a non-empty filter";
     EXPECT_TRUE(MatchesFilter(empty, u"", kHead));
 }
 
 class FilterWordsTest : public ::testing::Test {
 protected:
     const TRecordList m_list = ListOf({
-        {u"蚊", u"虫", u"か"},
-        {u"赤", u"", u"あか"},
-        {u"Cat", u"cat", u"きゃっと"},
-        {u"カナ", u"", u"かな"},
-        {u"", u"空", u"から"},
-        {u"蚊", u"", u"か"},
-        {u"cat", u"", u""},
-        {u"時", u"じかん", u"とき"},
+        { u"蚊", u"虫", u"か" },
+        { u"赤", u"", u"あか" },
+        { u"Cat", u"cat", u"きゃっと" },
+        { u"カナ", u"", u"かな" },
+        { u"", u"空", u"から" },
+        { u"蚊", u"", u"か" },
+        { u"cat", u"", u"" },
+        { u"時", u"じかん", u"とき" },
     });
 };
 
@@ -93,17 +94,17 @@ TEST_F(FilterWordsTest, SubstringAndHeadMatchShowTheWordOfEveryMatchInListOrder)
         std::vector<std::u16string> words;
     };
     const Case cases[] = {
-        {u"か", kSubstring, {u"蚊", u"赤", u"カナ", u"", u"蚊", u"時"}},
-        {u"か", kHead, {u"蚊", u"カナ", u"", u"蚊"}},
-        {u"カ", kSubstring, {u"カナ"}},           // katakana does not match hiragana
-        {u"cat", kSubstring, {u"Cat", u"cat"}},  // Cat matches through its Extra only
-        {u"C", kHead, {u"Cat"}},
-        {u"c", kHead, {u"Cat", u"cat"}},
-        {u"空", kSubstring, {u""}},               // an empty Word still takes its place
-        {u"かん", kSubstring, {u"時"}},
-        {u"かん", kHead, {}},
-        {u"虫か", kSubstring, {}},                // Extra's end and Reading's start are no text
-        {u"zzz", kSubstring, {}},
+        { u"か", kSubstring, { u"蚊", u"赤", u"カナ", u"", u"蚊", u"時" } },
+        { u"か", kHead, { u"蚊", u"カナ", u"", u"蚊" } },
+        { u"カ", kSubstring, { u"カナ" } }, // katakana does not match hiragana
+        { u"cat", kSubstring, { u"Cat", u"cat" } }, // Cat matches through its Extra only
+        { u"C", kHead, { u"Cat" } },
+        { u"c", kHead, { u"Cat", u"cat" } },
+        { u"空", kSubstring, { u"" } }, // an empty Word still takes its place
+        { u"かん", kSubstring, { u"時" } },
+        { u"かん", kHead, {} },
+        { u"虫か", kSubstring, {} }, // Extra's end and Reading's start are no text
+        { u"zzz", kSubstring, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.headMatch ? "head " : "substring ") + std::to_string(c.filter.size()));
@@ -115,9 +116,9 @@ TEST_F(FilterWordsTest, SubstringAndHeadMatchShowTheWordOfEveryMatchInListOrder)
 
 TEST_F(FilterWordsTest, IntoReusesTheOutputAndForgetsTheLastResult)
 {
-    std::vector<std::uint32_t> out {99, 98, 97, 96, 95, 94, 93, 92, 91};
+    std::vector<std::uint32_t> out { 99, 98, 97, 96, 95, 94, 93, 92, 91 };
     FilterWordsInto(m_list, u"cat", kSubstring, out);
-    EXPECT_EQ(out, (std::vector<std::uint32_t> {2, 6}));
+    EXPECT_EQ(out, (std::vector<std::uint32_t> { 2, 6 }));
     FilterWordsInto(m_list, u"zzz", kHead, out);
     EXPECT_TRUE(out.empty());
     FilterWordsInto(TRecordList {}, u"", kSubstring, out);
@@ -154,10 +155,10 @@ TEST_P(FilterWordsProperty, AgreesWithMatchingEveryEntryInTurn)
         const int count = pick(0, 120);
         for (int i = 0; i < count; ++i) {
             const int longField = pick(0, 9) == 0 ? 300 : 4;
-            list.Add({randomText(longField), randomText(3), randomText(4)});
+            list.Add({ randomText(longField), randomText(3), randomText(4) });
         }
         const std::u16string_view buffer = list.Buffer();
-        std::vector<std::u16string> queries {u"a", u"ん", u"　", u"abab", u"zz", std::u16string(40, u'a')};
+        std::vector<std::u16string> queries { u"a", u"ん", u"　", u"abab", u"zz", std::u16string(40, u'a') };
         for (int q = 0; q < 30; ++q) {
             if (!buffer.empty() && q % 3 != 0) {
                 // Any piece of the buffer: inside one field, or across a separator (so holding NUL).
@@ -170,9 +171,10 @@ TEST_P(FilterWordsProperty, AgreesWithMatchingEveryEntryInTurn)
         queries.push_back(std::u16string(u"a\0b", 3));
         queries.push_back(std::u16string(1, u'\0'));
         for (const auto& query : queries) {
-            for (const bool head : {kSubstring, kHead}) {
+            for (const bool head : { kSubstring, kHead }) {
                 ASSERT_EQ(FilterWords(list, query, head), NaiveFilter(list, query, head))
-                    << "round " << round << (head ? " head" : " substring") << " query length " << query.size();
+                    << "round " << round << (head ? " head" : " substring") << " query length "
+                    << query.size();
             }
         }
     }
@@ -194,17 +196,18 @@ INSTANTIATE_TEST_SUITE_P(EveryScan, FilterWordsProperty,
 
 TEST(Palette, FillsThreeCellsARowAndEndsWithTheRowCountOfTheRule)
 {
-    const TRecordList list = ListOf({{u"一", u"", u""}, {u"", u"", u""}, {u"三", u"", u""}, {u"四", u"", u""}});
+    const TRecordList list
+        = ListOf({ { u"一", u"", u"" }, { u"", u"", u"" }, { u"三", u"", u"" }, { u"四", u"", u"" } });
     struct Case {
         std::vector<std::uint32_t> matches;
         int rows;
         std::vector<std::u16string_view> cells; // row by row, RowCount() * 3 cells
     };
     const Case cases[] = {
-        {{}, 1, {u"", u"", u""}},
-        {{0}, 1, {u"一", u"", u""}},
-        {{0, 2, 3}, 2, {u"一", u"三", u"四", u"", u"", u""}},
-        {{0, 1, 2, 3}, 2, {u"一", u"", u"三", u"四", u"", u""}},
+        { {}, 1, { u"", u"", u"" } },
+        { { 0 }, 1, { u"一", u"", u"" } },
+        { { 0, 2, 3 }, 2, { u"一", u"三", u"四", u"", u"", u"" } },
+        { { 0, 1, 2, 3 }, 2, { u"一", u"", u"三", u"四", u"", u"" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.matches.size());
@@ -227,11 +230,12 @@ TEST(Palette, FillsThreeCellsARowAndEndsWithTheRowCountOfTheRule)
 
 TEST(Palette, CandidatesAreTheNonEmptyCellsInOrderDuplicatesKept)
 {
-    const TRecordList list = ListOf({{u"蚊", u"", u""}, {u"", u"", u""}, {u"蚊", u"", u""}, {u"&a\tb", u"", u""}});
+    const TRecordList list
+        = ListOf({ { u"蚊", u"", u"" }, { u"", u"", u"" }, { u"蚊", u"", u"" }, { u"&a\tb", u"", u"" } });
     TPalette palette;
-    palette.Assign(&list, {0, 1, 2, 3});
-    EXPECT_EQ(palette.Candidates(), (std::vector<std::u16string> {u"蚊", u"蚊", u"&a\tb"}));
-    palette.Assign(&list, {1});
+    palette.Assign(&list, { 0, 1, 2, 3 });
+    EXPECT_EQ(palette.Candidates(), (std::vector<std::u16string> { u"蚊", u"蚊", u"&a\tb" }));
+    palette.Assign(&list, { 1 });
     EXPECT_TRUE(palette.Candidates().empty());
 }
 
@@ -248,12 +252,15 @@ TEST(KanaButtons, EnabledExactlyWhenSomeReadingBeginsWithThatUnit)
     };
     EXPECT_EQ(enabledOf({}), u"");
     // Only the Reading's first unit counts: not the Word, not the Extra, not later units.
-    EXPECT_EQ(enabledOf({{u"か", u"き", u"あく"}, {u"を", u"", u""}, {u"", u"", u"か"}, {u"x", u"", u"ん"}}), u"あか");
-    EXPECT_EQ(enabledOf({{u"", u"", u"カナ"}, {u"", u"", u"ぱん"}}), u"") << "katakana, ぱ and ん have no button";
+    EXPECT_EQ(enabledOf({ { u"か", u"き", u"あく" }, { u"を", u"", u"" }, { u"", u"", u"か" },
+                  { u"x", u"", u"ん" } }),
+        u"あか");
+    EXPECT_EQ(enabledOf({ { u"", u"", u"カナ" }, { u"", u"", u"ぱん" } }), u"")
+        << "katakana, ぱ and ん have no button";
     // U+3000 enables the five gap buttons; they follow や and わ.
-    EXPECT_EQ(enabledOf({{u"", u"", u"　x"}, {u"", u"", u"わ"}}), u"　　わ　　　");
-    const auto flags = KanaButtonsEnabled(ListOf({{u"", u"", u"　"}}));
-    for (const std::size_t gap : {56U, 58U, 66U, 67U, 68U})
+    EXPECT_EQ(enabledOf({ { u"", u"", u"　x" }, { u"", u"", u"わ" } }), u"　　わ　　　");
+    const auto flags = KanaButtonsEnabled(ListOf({ { u"", u"", u"　" } }));
+    for (const std::size_t gap : { 56U, 58U, 66U, 67U, 68U })
         EXPECT_TRUE(flags[gap]) << gap;
 }
 

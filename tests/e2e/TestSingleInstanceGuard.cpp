@@ -78,7 +78,7 @@ TEST_F(GuardTest, OneHolderAtATimeAndFreeAgainAfterRelease)
     EXPECT_EQ(third.State(), TState::Held);
 
     // Only this user may enter the directory or open the file.
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat(UserDir().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(stat((UserDir() + "/" + kName).c_str(), &st), 0);
@@ -87,7 +87,10 @@ TEST_F(GuardTest, OneHolderAtATimeAndFreeAgainAfterRelease)
 
 TEST_F(GuardTest, DestructionReleases)
 {
-    { TSingleInstanceGuard holder(kName, m_base); ASSERT_EQ(holder.State(), TState::Held); }
+    {
+        TSingleInstanceGuard holder(kName, m_base);
+        ASSERT_EQ(holder.State(), TState::Held);
+    }
     EXPECT_EQ(TSingleInstanceGuard(kName, m_base).State(), TState::Held);
 }
 
@@ -173,25 +176,26 @@ TEST_F(GuardTest, PlantedDirectoryOrFileMakesTheGuardUnavailable)
         const char* what;
         void (*plant)(const std::string& userDir, const std::string& elsewhere);
     } cases[] = {
-        {"directory open to others",
-         [](const std::string& d, const std::string&) {
-             fs::create_directory(d);
-             fs::permissions(d, fs::perms::all);
-         }},
-        {"symbolic link to a directory",
-         [](const std::string& d, const std::string& e) {
-             fs::create_directory(e);
-             fs::permissions(e, fs::perms::owner_all);
-             fs::create_directory_symlink(e, d);
-         }},
-        {"regular file", [](const std::string& d, const std::string&) { std::fclose(std::fopen(d.c_str(), "w")); }},
-        {"lock file is a symbolic link",
-         [](const std::string& d, const std::string& e) {
-             fs::create_directory(d);
-             fs::permissions(d, fs::perms::owner_all);
-             std::fclose(std::fopen(e.c_str(), "w"));
-             fs::create_symlink(e, d + "/" + kName);
-         }},
+        { "directory open to others",
+            [](const std::string& d, const std::string&) {
+                fs::create_directory(d);
+                fs::permissions(d, fs::perms::all);
+            } },
+        { "symbolic link to a directory",
+            [](const std::string& d, const std::string& e) {
+                fs::create_directory(e);
+                fs::permissions(e, fs::perms::owner_all);
+                fs::create_directory_symlink(e, d);
+            } },
+        { "regular file",
+            [](const std::string& d, const std::string&) { std::fclose(std::fopen(d.c_str(), "w")); } },
+        { "lock file is a symbolic link",
+            [](const std::string& d, const std::string& e) {
+                fs::create_directory(d);
+                fs::permissions(d, fs::perms::owner_all);
+                std::fclose(std::fopen(e.c_str(), "w"));
+                fs::create_symlink(e, d + "/" + kName);
+            } },
     };
     for (const Case& c : cases) {
         fs::remove_all(UserDir());

@@ -31,7 +31,7 @@ WriteFn RealWrite()
 bool SwitchOn()
 {
     const char* name = std::getenv("PELMORA_FAULT_SWITCH");
-    struct stat st {};
+    struct stat st { };
     return name != nullptr && ::stat(name, &st) == 0;
 }
 
@@ -56,7 +56,7 @@ extern "C" ssize_t write(int fd, const void* buf, size_t count)
         return -1;
     }
     // Standard streams and sockets never match; only regular files are worth the look-up.
-    struct stat st {};
+    struct stat st { };
     if (fd <= 2 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !PathMatches(fd) || !SwitchOn())
         return real(fd, buf, count);
     const off_t at = ::lseek(fd, 0, SEEK_CUR);

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -30,7 +30,8 @@ bool Big()
 std::u16string Number(std::size_t n, int width)
 {
     std::u16string digits = IntToStr(static_cast<std::int64_t>(n));
-    return std::u16string(static_cast<std::size_t>(width) - std::min<std::size_t>(digits.size(), width), u'0') + digits;
+    return std::u16string(static_cast<std::size_t>(width) - std::min<std::size_t>(digits.size(), width), u'0')
+        + digits;
 }
 
 // Appends text to bytes as UTF-16LE.
@@ -72,7 +73,7 @@ TEST_F(LargeInput, WordListOfManyMegabytesKeepsEveryEntryInOrder)
     LoadWordList(dir.Path("DECO.csv"), list);
     ASSERT_EQ(list.Count(), static_cast<int>(entries));
     // Entry k stands on line k + k / 9 (one skipped line after every nine entries).
-    for (const std::size_t k : {std::size_t {0}, entries / 2, entries - 1}) {
+    for (const std::size_t k : { std::size_t { 0 }, entries / 2, entries - 1 }) {
         const std::u16string n = Number(k + k / 9, 9);
         const TRecListView e = list.Items(static_cast<int>(k));
         EXPECT_EQ(e.Word, u"w" + n);
@@ -81,7 +82,7 @@ TEST_F(LargeInput, WordListOfManyMegabytesKeepsEveryEntryInOrder)
     }
     const std::size_t probe = entries * 3 / 4;
     EXPECT_EQ(FilterWords(list, u"w" + Number(probe + probe / 9, 9), false),
-        std::vector<std::uint32_t> {static_cast<std::uint32_t>(probe)});
+        std::vector<std::uint32_t> { static_cast<std::uint32_t>(probe) });
     EXPECT_EQ(FilterWords(list, u"よ", true).size(), entries);
     EXPECT_TRUE(FilterWords(list, u"skip", false).empty());
     const auto enabled = KanaButtonsEnabled(list);
@@ -114,7 +115,7 @@ TEST_F(LargeInput, MemoOfManyLinesLoadsSavesAndLogsEveryRow)
     const int half = static_cast<int>(count / 2);
     sheet.SetRow(half + 1);
     SendRowsToPastLog(sheet, dir.Path("old.csv"));
-    EXPECT_EQ(dir.Read("old.csv"), EncodeLines({lines.begin(), lines.begin() + half}));
+    EXPECT_EQ(dir.Read("old.csv"), EncodeLines({ lines.begin(), lines.begin() + half }));
     EXPECT_EQ(sheet.RowCount(), static_cast<int>(count) - half + 2);
     EXPECT_EQ(sheet.Cell(0, 1), IntToStr(half + 1));
     EXPECT_EQ(sheet.Row(), sheet.RowCount() - 1);
@@ -126,19 +127,19 @@ TEST_F(LargeInput, LinesOfAHundredThousandCharacters)
     const std::u16string commas(100000, u',');
 
     // Word list: a long entry is kept whole; a line of commas has too many fields.
-    dir.Write("DECO.csv", EncodeLines({word + u"," + word + u"," + word, commas, u"a,b,c"}));
+    dir.Write("DECO.csv", EncodeLines({ word + u"," + word + u"," + word, commas, u"a,b,c" }));
     TRecordList list;
     LoadWordList(dir.Path("DECO.csv"), list);
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Items(0).Reading, word);
-    EXPECT_EQ(FilterWords(list, u"b", false), std::vector<std::uint32_t> {1});
+    EXPECT_EQ(FilterWords(list, u"b", false), std::vector<std::uint32_t> { 1 });
 
     // The splitter on a long line: n delimiters give n empty fields (the last one adds none).
     EXPECT_EQ(SplitString(commas, u",").size(), 100000u);
     EXPECT_EQ(SplitString(commas + u"x", u",").size(), 100001u);
 
     // Memo: a long cell round-trips; a line of commas fills four empty cells.
-    dir.Write("now.csv", EncodeLines({u"1," + word + u",,x,", commas}));
+    dir.Write("now.csv", EncodeLines({ u"1," + word + u",,x,", commas }));
     TMemoSheet sheet;
     LoadMemo(sheet, dir.Path("now.csv"));
     ASSERT_EQ(sheet.RowCount(), 4);
@@ -146,13 +147,14 @@ TEST_F(LargeInput, LinesOfAHundredThousandCharacters)
     for (int c = 0; c < TMemoSheet::kColCount; ++c)
         EXPECT_EQ(sheet.Cell(c, 2), u"");
     SaveMemo(sheet, dir.Path("again.csv"));
-    EXPECT_EQ(dir.Read("again.csv"), EncodeLines({u"1," + word + u",,x,"}));
+    EXPECT_EQ(dir.Read("again.csv"), EncodeLines({ u"1," + word + u",,x," }));
 
     // Settings: a long value survives the close-time rewrite; a long shortcut text names no key.
-    dir.Write("p.ini", EncodeLines({u"[Highlight]", u"word=" + word, u"[Form]", u"Top=" + std::u16string(100000, u'9')}));
+    dir.Write("p.ini",
+        EncodeLines({ u"[Highlight]", u"word=" + word, u"[Form]", u"Top=" + std::u16string(100000, u'9') }));
     ASSERT_TRUE(SaveFormSettings(dir.Path("p.ini"), u"Form", TWindowState::Maximized, {}));
     const TSettingsFile ini = TSettingsFile::Load(dir.Path("p.ini"));
-    EXPECT_EQ(ReadHighlightWords(ini), std::vector<std::u16string> {word});
+    EXPECT_EQ(ReadHighlightWords(ini), std::vector<std::u16string> { word });
     EXPECT_EQ(ini.ReadInteger(u"Form", u"Top", -1), -1);
     EXPECT_EQ(ParseShortCutText(u"Ctrl+" + word), 0);
     EXPECT_THROW(ParseShortCutText(u"num" + word), EConvertError);
@@ -164,7 +166,7 @@ TEST_F(LargeInput, LoneSurrogatesAreKeptAsTheyStand)
     const std::u16string low = u"\xDC00";
     const std::u16string reversed = u"\xDC00\xD800";
 
-    dir.Write("DECO.csv", EncodeLines({high + u"," + low + u"," + reversed}));
+    dir.Write("DECO.csv", EncodeLines({ high + u"," + low + u"," + reversed }));
     TRecordList list;
     LoadWordList(dir.Path("DECO.csv"), list);
     ASSERT_EQ(list.Count(), 1);
@@ -173,7 +175,7 @@ TEST_F(LargeInput, LoneSurrogatesAreKeptAsTheyStand)
     EXPECT_EQ(FilterWords(list, u"\xD800", false).size(), 1u);
     EXPECT_EQ(FilterWords(list, u"\xDC00\xD800", true).size(), 1u);
 
-    const std::string memo = EncodeLines({u"1," + high + u"," + low + u"," + reversed + u","});
+    const std::string memo = EncodeLines({ u"1," + high + u"," + low + u"," + reversed + u"," });
     dir.Write("now.csv", memo);
     TMemoSheet sheet;
     LoadMemo(sheet, dir.Path("now.csv"));
@@ -181,9 +183,10 @@ TEST_F(LargeInput, LoneSurrogatesAreKeptAsTheyStand)
     SaveMemo(sheet, dir.Path("again.csv"));
     EXPECT_EQ(dir.Read("again.csv"), memo);
 
-    dir.Write("p.ini", EncodeLines({u"[Highlight]", u"word=" + high + u"," + low}));
+    dir.Write("p.ini", EncodeLines({ u"[Highlight]", u"word=" + high + u"," + low }));
     ASSERT_TRUE(SaveFormSettings(dir.Path("p.ini"), u"Form", TWindowState::Normal, {}));
-    EXPECT_EQ(ReadHighlightWords(TSettingsFile::Load(dir.Path("p.ini"))), (std::vector<std::u16string> {high, low}));
+    EXPECT_EQ(ReadHighlightWords(TSettingsFile::Load(dir.Path("p.ini"))),
+        (std::vector<std::u16string> { high, low }));
 
     // A file name that is no UTF-8 shows the replacement character in the message. A directory
     // in place of the memo cannot be read, for root as for anyone.

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    static const std::string_view kPrefixes[] = {"", "\xFF\xFE", "\xEF\xBB\xBF"};
+    static const std::string_view kPrefixes[] = { "", "\xFF\xFE", "\xEF\xBB\xBF" };
     const std::string bytes
         = std::string(kPrefixes[data[0] % 3]) + std::string(fuzz::AsBytes(data + 1, size - 1));
 

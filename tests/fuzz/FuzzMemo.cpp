@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         const TArrayString fields = SplitString(lines[static_cast<std::size_t>(i)], u",");
         for (int c = 0; c < TMemoSheet::kColCount; ++c) {
-            const std::u16string want = c < static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(c)] : u"";
+            const std::u16string want
+                = c < static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(c)] : u"";
             fuzz::Require(sheet.Cell(c, i + 1) == want, "cell holds its field");
         }
     }
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TMemoSheet reloaded;
     LoadAllowingConvertError(reloaded, out);
     fuzz::Require(reloaded.RowCount() == static_cast<int>(kept.size()) + 2, "reload gives the kept rows");
-    fuzz::Require(WrittenLines(reloaded, 1, reloaded.RowCount()) == kept, "reloaded rows equal the kept rows");
+    fuzz::Require(
+        WrittenLines(reloaded, 1, reloaded.RowCount()) == kept, "reloaded rows equal the kept rows");
     SaveMemo(reloaded, scratch.Path("out2"));
     fuzz::Require(ReadAll(scratch.Path("out2")) == saved, "saving is stable");
 

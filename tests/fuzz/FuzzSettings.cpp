@@ -52,9 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (eq == std::u16string::npos)
                 continue;
             const std::u16string key = line.substr(0, eq);
-            fuzz::Require(first.ReadString(section.Name, key, u"\x1") == second.ReadString(section.Name, key, u"\x1"),
+            fuzz::Require(
+                first.ReadString(section.Name, key, u"\x1") == second.ReadString(section.Name, key, u"\x1"),
                 "every value reads the same after a rewrite");
-            fuzz::Require(first.ReadInteger(section.Name, key, -7) == second.ReadInteger(section.Name, key, -7),
+            fuzz::Require(
+                first.ReadInteger(section.Name, key, -7) == second.ReadInteger(section.Name, key, -7),
                 "every integer reads the same after a rewrite");
         }
     }
@@ -74,13 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string decoded = DecodeText(file);
     const bool visible = std::any_of(decoded.begin(), decoded.end(), [](char16_t c) { return c > 32; });
     const bool unreadable = (visible && first.Sections().empty()) || TextContinuesAfterNul(file);
-    fuzz::Require(rewritten != unreadable, "only an unreadable file or one with text behind a NUL is left alone");
+    fuzz::Require(
+        rewritten != unreadable, "only an unreadable file or one with text behind a NUL is left alone");
     if (!rewritten) {
         fuzz::Require(after == file, "a file left alone keeps its bytes");
         return 0;
     }
     const TSettingsFile saved = TSettingsFile::Parse(DecodeText(after));
-    fuzz::Require(saved.ReadInteger(u"Form", u"WindowState", -1) == static_cast<std::int32_t>(state), "state is written");
+    fuzz::Require(saved.ReadInteger(u"Form", u"WindowState", -1) == static_cast<std::int32_t>(state),
+        "state is written");
     if (state == TWindowState::Normal) {
         const TFormLayout back = ReadFormLayout(saved, u"Form");
         fuzz::Require(back.Top == layout.Top && back.Left == layout.Left && back.Width == layout.Width
@@ -96,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every section but the first "Form" is carried over unchanged and in order.
     const auto& old = first.Sections();
     const auto& now = saved.Sections();
-    fuzz::Require(now.size() == old.size() || now.size() == old.size() + 1, "at most the layout section is added");
+    fuzz::Require(
+        now.size() == old.size() || now.size() == old.size() + 1, "at most the layout section is added");
     bool formSeen = false;
     for (std::size_t i = 0; i < old.size(); ++i) {
         fuzz::Require(now[i].Name == old[i].Name, "section names and order kept");

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(keypad, "only the keypad rule raises the conversion error");
         const char16_t last = lowered.empty() ? u'\0' : lowered.back();
         fuzz::Require(!(last >= u'0' && last <= u'9'), "a keypad text ending in a digit converts");
-        fuzz::Require(e.Message().find(std::u16string(1, last)) != std::u16string::npos, "the message names the character");
+        fuzz::Require(e.Message().find(std::u16string(1, last)) != std::u16string::npos,
+            "the message names the character");
         return 0;
     }
     fuzz::Require((value & 0x1F00) == 0, "bits 8..12 stay clear");

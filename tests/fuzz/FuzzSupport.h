@@ -24,7 +24,7 @@ inline void Require(bool holds, const char* what)
 
 inline std::string_view AsBytes(const std::uint8_t* data, std::size_t size)
 {
-    return {reinterpret_cast<const char*>(data), size};
+    return { reinterpret_cast<const char*>(data), size };
 }
 
 // Every two bytes one code unit, little-endian; an odd last byte is dropped. Any unit may come
@@ -56,7 +56,7 @@ public:
     }
     ~ScratchFile()
     {
-        for (const auto* name : {"in", "out", "out2"})
+        for (const auto* name : { "in", "out", "out2" })
             ::unlink((m_sDir + "/" + name).c_str());
         ::rmdir(m_sDir.c_str());
     }

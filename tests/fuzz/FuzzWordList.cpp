@@ -13,7 +13,8 @@ namespace {
 
 bool Contains(std::u16string_view field, std::u16string_view filter, bool headMatch)
 {
-    return headMatch ? field.substr(0, filter.size()) == filter : field.find(filter) != std::u16string_view::npos;
+    return headMatch ? field.substr(0, filter.size()) == filter
+                     : field.find(filter) != std::u16string_view::npos;
 }
 
 } // namespace
@@ -35,13 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& line : SplitLines(DecodeText(file))) {
         const TArrayString fields = SplitString(line, u",");
         if (fields.size() == 3)
-            expected.push_back({fields[0], fields[1], fields[2]});
+            expected.push_back({ fields[0], fields[1], fields[2] });
     }
     fuzz::Require(list.Count() == static_cast<int>(expected.size()), "one entry per three-field line");
     for (int i = 0; i < list.Count(); ++i) {
         const TRecListView e = list.Items(i);
         const TRecListItem& x = expected[static_cast<std::size_t>(i)];
-        fuzz::Require(e.Word == x.Word && e.Extra == x.Extra && e.Reading == x.Reading, "entry keeps its fields");
+        fuzz::Require(
+            e.Word == x.Word && e.Extra == x.Extra && e.Reading == x.Reading, "entry keeps its fields");
     }
     bool threw = false;
     try {
@@ -56,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string filter;
     if ((choice >> 1) % 3 == 0 && !expected.empty()) {
         const TRecListItem& x = expected[choice % expected.size()];
-        const std::u16string& field = (choice >> 3) % 3 == 0 ? x.Word : (choice >> 3) % 3 == 1 ? x.Extra : x.Reading;
+        const std::u16string& field = (choice >> 3) % 3 == 0 ? x.Word
+            : (choice >> 3) % 3 == 1                         ? x.Extra
+                                                             : x.Reading;
         filter = field.substr(field.empty() ? 0 : (choice >> 5) % field.size(), 1 + (choice >> 6));
     } else if ((choice >> 1) % 3 == 1) {
         filter = fuzz::UnitsOf(file.substr(file.size() - std::min<std::size_t>(file.size(), 6)));
@@ -80,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool some = false;
         for (const auto& x : expected)
             some = some || (!x.Reading.empty() && x.Reading[0] == kKanaIndex[static_cast<std::size_t>(b)]);
-        fuzz::Require(enabled[static_cast<std::size_t>(b)] == some, "kana button enabled exactly when a Reading starts with it");
+        fuzz::Require(enabled[static_cast<std::size_t>(b)] == some,
+            "kana button enabled exactly when a Reading starts with it");
     }
     return 0;
 }

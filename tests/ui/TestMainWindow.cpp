@@ -153,7 +153,8 @@ void TestMainWindow::Write(const QString& name, const QStringList& lines) const
 TfrmMain& TestMainWindow::Open()
 {
     m_window = std::make_unique<TfrmMain>(PathOf(QStringLiteral("pelmora")).toStdString());
-    m_tester = std::make_unique<QAbstractItemModelTester>(Sheet().model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+        Sheet().model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     return *m_window;
 }
 
@@ -218,7 +219,8 @@ void TestMainWindow::controlTreeHasEveryComponent()
     auto* sgData = window.findChild<TPaletteView*>(QStringLiteral("sgData"));
     auto* edtFilter = window.findChild<QLineEdit*>(QStringLiteral("edtFilter"));
     auto* label1 = window.findChild<QLabel*>(QStringLiteral("Label1"));
-    for (QObject* component : std::initializer_list<QObject*>{pnlLeft, pnlSelect, pnlData, splitter1, splitter2, sgData, edtFilter, label1})
+    for (QObject* component : std::initializer_list<QObject*> {
+             pnlLeft, pnlSelect, pnlData, splitter1, splitter2, sgData, edtFilter, label1 })
         QVERIFY(component != nullptr);
 
     // The tree: pnlLeft | Splitter1 | sgInput; inside pnlLeft pnlSelect / Splitter2 / pnlData.
@@ -242,7 +244,7 @@ void TestMainWindow::controlTreeHasEveryComponent()
     QCOMPARE(edtFilter->parentWidget(), pnlSelect);
     QCOMPARE(edtFilter->geometry(), QRect(41, 0, 121, 21));
     QVERIFY(edtFilter->text().isEmpty());
-    for (QFrame* panel : {pnlLeft, pnlSelect, pnlData}) {
+    for (QFrame* panel : { pnlLeft, pnlSelect, pnlData }) {
         QCOMPARE(panel->frameShadow(), QFrame::Raised);
         QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
     }
@@ -296,23 +298,26 @@ void TestMainWindow::menusHaveTheirCaptionsInOrder()
         return list;
     };
     const QList<QAction*> bar = window.menuBar()->actions();
-    QCOMPARE(captions(bar), (QStringList{QStringLiteral("mnuFile=ファイル(&F)"), QStringLiteral("mnuEdit=編集(&E)")}));
-    QCOMPARE(captions(bar.at(0)->menu()->actions()), QStringList{QStringLiteral("mnuExit=終了(&X)")});
-    QCOMPARE(captions(bar.at(1)->menu()->actions()), (QStringList{
-        QStringLiteral("mnuAllClear=すべてクリア(&A)"),
-        QStringLiteral("mnuOld=カーソルより上を過去ログ送り(&Q)"),
-        QStringLiteral("mnuClipCsv=クリップボードにCSVコピー(&C)"),
-        QStringLiteral("mnuClipTsv=クリップボードにTSVコピー(&T)"),
-        QStringLiteral("mnuCslNext=次の入力欄にカーソル移動(&N)"),
-        QStringLiteral("mnuCslBefore=前の入力欄にカーソル移動(&B)"),
-        QStringLiteral("mnuCslUp=カーソル移動上(&U)"),
-        QStringLiteral("mnuCslDown=カーソル移動下(&D)"),
-    }));
+    QCOMPARE(captions(bar),
+        (QStringList { QStringLiteral("mnuFile=ファイル(&F)"), QStringLiteral("mnuEdit=編集(&E)") }));
+    QCOMPARE(captions(bar.at(0)->menu()->actions()), QStringList { QStringLiteral("mnuExit=終了(&X)") });
+    QCOMPARE(captions(bar.at(1)->menu()->actions()),
+        (QStringList {
+            QStringLiteral("mnuAllClear=すべてクリア(&A)"),
+            QStringLiteral("mnuOld=カーソルより上を過去ログ送り(&Q)"),
+            QStringLiteral("mnuClipCsv=クリップボードにCSVコピー(&C)"),
+            QStringLiteral("mnuClipTsv=クリップボードにTSVコピー(&T)"),
+            QStringLiteral("mnuCslNext=次の入力欄にカーソル移動(&N)"),
+            QStringLiteral("mnuCslBefore=前の入力欄にカーソル移動(&B)"),
+            QStringLiteral("mnuCslUp=カーソル移動上(&U)"),
+            QStringLiteral("mnuCslDown=カーソル移動下(&D)"),
+        }));
     auto* mnuInput = window.findChild<QMenu*>(QStringLiteral("mnuInput"));
-    QCOMPARE(captions(mnuInput->actions()), (QStringList{
-        QStringLiteral("mnuInputClear=すべてクリア(&C)..."),
-        QStringLiteral("mnuInputOld=カーソルより上を過去ログ送り(&Q)"),
-    }));
+    QCOMPARE(captions(mnuInput->actions()),
+        (QStringList {
+            QStringLiteral("mnuInputClear=すべてクリア(&C)..."),
+            QStringLiteral("mnuInputOld=カーソルより上を過去ログ送り(&Q)"),
+        }));
     // No item has a shortcut of Qt's own: the settings bind them through the window's dispatch.
     for (const QAction* action : window.findChildren<QAction*>())
         QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->objectName()));
@@ -348,21 +353,18 @@ void TestMainWindow::cursorCommandsMoveThroughTheSheet()
         const char16_t* numberOfRow; // the cursor row's number cell afterwards
     };
     const TStep steps[] = {
-        {"mnuCslNext", 2, 1, 2, u"1"},
-        {"mnuCslNext", 3, 1, 2, u"1"},
-        {"mnuCslNext", 1, 2, 3, u"2"},   // from column 3 of the last row: a new, numbered row
-        {"mnuCslBefore", 3, 1, 3, u"1"}, // from column 1: column 3 of the row above
-        {"mnuCslBefore", 2, 1, 3, u"1"},
-        {"mnuCslUp", 2, 1, 3, u"1"},     // row 1 stays
-        {"mnuCslDown", 2, 2, 4, u"2"},   // onto the last row: the sheet grows below
-        {"mnuCslDown", 2, 3, 5, u"3"},
-        {"mnuCslUp", 2, 2, 5, u"2"},
-        {"mnuCslNext", 3, 2, 5, u"2"},
-        {"mnuCslNext", 1, 3, 5, u"3"},   // not the last row: no growth
+        { "mnuCslNext", 2, 1, 2, u"1" }, { "mnuCslNext", 3, 1, 2, u"1" },
+        { "mnuCslNext", 1, 2, 3, u"2" }, // from column 3 of the last row: a new, numbered row
+        { "mnuCslBefore", 3, 1, 3, u"1" }, // from column 1: column 3 of the row above
+        { "mnuCslBefore", 2, 1, 3, u"1" }, { "mnuCslUp", 2, 1, 3, u"1" }, // row 1 stays
+        { "mnuCslDown", 2, 2, 4, u"2" }, // onto the last row: the sheet grows below
+        { "mnuCslDown", 2, 3, 5, u"3" }, { "mnuCslUp", 2, 2, 5, u"2" }, { "mnuCslNext", 3, 2, 5, u"2" },
+        { "mnuCslNext", 1, 3, 5, u"3" }, // not the last row: no growth
     };
     for (const TStep& step : steps) {
         Trigger(step.action);
-        const QByteArray where = QByteArray(step.action) + " -> " + QByteArray::number(step.col) + "," + QByteArray::number(step.row);
+        const QByteArray where = QByteArray(step.action) + " -> " + QByteArray::number(step.col) + ","
+            + QByteArray::number(step.row);
         QVERIFY2(sheet.Col() == step.col && sheet.Row() == step.row, where.constData());
         QCOMPARE(sheet.RowCount(), step.rowCount);
         QCOMPARE(Text(sheet.Cell(0, step.row)), QString::fromStdU16String(step.numberOfRow));
@@ -383,7 +385,8 @@ void TestMainWindow::userMovesOnlyMoveTheCursor()
     QCOMPARE(sheet.RowCount(), 6);
     QCOMPARE(sheet.Row(), 5);
 
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(1, 2)).center());
+    QTest::mouseClick(
+        view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(1, 2)).center());
     QCOMPARE(sheet.Col(), 3);
     QCOMPARE(sheet.Row(), 2);
     QCOMPARE(&view, QApplication::focusWidget());
@@ -437,7 +440,7 @@ void TestMainWindow::rightClickOpensTheMenuWithoutMovingTheCursor()
     QCOMPARE(sheet.Col(), 1);
     QCOMPARE(sheet.Row(), 5);
     QCOMPARE(view.currentIndex(), view.model()->index(4, 0));
-    QCOMPARE(view.selectionModel()->selectedIndexes(), QModelIndexList{view.model()->index(4, 0)});
+    QCOMPARE(view.selectionModel()->selectedIndexes(), QModelIndexList { view.model()->index(4, 0) });
     QVERIFY(view.hasFocus());
     mnuInput->hide();
 
@@ -471,7 +474,8 @@ void TestMainWindow::failingStartStepSkipsTheLaterSteps()
     TfrmMain& window = OpenShown();
 
     QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.front().startsWith(QStringLiteral("ファイル %1 は開けません。 ").arg(PathOf(unreadable))),
+    QVERIFY2(
+        m_errors.front().startsWith(QStringLiteral("ファイル %1 は開けません。 ").arg(PathOf(unreadable))),
         qPrintable(m_errors.front()));
     // The window is built and usable with what the earlier steps set up.
     QVERIFY(window.isVisible());
@@ -529,7 +533,7 @@ void TestMainWindow::clearAsksFirst()
     m_answer = answer;
     Trigger(action.constData());
 
-    QCOMPARE(m_questions, QStringList{QStringLiteral("クリアします。よろしいですか？")});
+    QCOMPARE(m_questions, QStringList { QStringLiteral("クリアします。よろしいですか？") });
     QCOMPARE(window.IsChanged(), answer);
     if (answer) {
         QCOMPARE(sheet.RowCount(), 2);
@@ -558,7 +562,7 @@ void TestMainWindow::pastLogMovesRowsAboveTheCursor()
 {
     QFETCH(QByteArray, action);
     Write(QStringLiteral("now.csv"), kFourRows);
-    Write(QStringLiteral("old.csv"), {QStringLiteral("0,old,,,")});
+    Write(QStringLiteral("old.csv"), { QStringLiteral("0,old,,,") });
     TfrmMain& window = OpenShown();
     const TMemoSheet& sheet = window.Sheet();
     TSheetView& view = Sheet();
@@ -569,7 +573,7 @@ void TestMainWindow::pastLogMovesRowsAboveTheCursor()
     QCOMPARE(sheet.Row(), 3);
     Trigger(action.constData());
     QCOMPARE(ReadBytes(PathOf(QStringLiteral("old.csv"))),
-        Utf16File({QStringLiteral("0,old,,,"), kFourRows.at(0), kFourRows.at(1)}));
+        Utf16File({ QStringLiteral("0,old,,,"), kFourRows.at(0), kFourRows.at(1) }));
     QCOMPARE(sheet.RowCount(), 4);
     QCOMPARE(Text(sheet.Cell(0, 1)), QStringLiteral("3"));
     QCOMPARE(Text(sheet.Cell(1, 2)), QStringLiteral("J"));
@@ -612,14 +616,15 @@ void TestMainWindow::clipboardCopies_data()
     // Every row from 1 on, the empty last row too; a row without a number starts with the
     // separator; a tab inside a word is copied as it is.
     QTest::newRow("csv") << QByteArray("mnuClipCsv") << QStringLiteral("1,A,B,C,\r\n,x\ty,,,\r\n,,,,\r\n");
-    QTest::newRow("tsv") << QByteArray("mnuClipTsv") << QStringLiteral("1\tA\tB\tC\t\r\n\tx\ty\t\t\t\r\n\t\t\t\t\r\n");
+    QTest::newRow("tsv") << QByteArray("mnuClipTsv")
+                         << QStringLiteral("1\tA\tB\tC\t\r\n\tx\ty\t\t\t\r\n\t\t\t\t\r\n");
 }
 
 void TestMainWindow::clipboardCopies()
 {
     QFETCH(QByteArray, action);
     QFETCH(QString, expected);
-    Write(QStringLiteral("now.csv"), {QStringLiteral("1,A,B,C,"), QStringLiteral(",x\ty,,,")});
+    Write(QStringLiteral("now.csv"), { QStringLiteral("1,A,B,C,"), QStringLiteral(",x\ty,,,") });
     TfrmMain& window = OpenShown();
     QCOMPARE(window.Sheet().RowCount(), 4);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -649,7 +654,7 @@ void TestMainWindow::closeWritesTheMemoOnlyWhenChanged()
     Trigger("mnuCslUp");
     Trigger("mnuOld");
     QVERIFY(window.close());
-    QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), Utf16File({kFourRows.at(3)}));
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), Utf16File({ kFourRows.at(3) }));
 }
 
 void TestMainWindow::closeWithFailingMemoWriteStaysOpen()
@@ -665,7 +670,8 @@ void TestMainWindow::closeWithFailingMemoWriteStaysOpen()
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
     QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.front().startsWith(QStringLiteral("ファイル \"%1\" を作成できません。").arg(PathOf(QStringLiteral("now.csv")))),
+    QVERIFY2(m_errors.front().startsWith(
+                 QStringLiteral("ファイル \"%1\" を作成できません。").arg(PathOf(QStringLiteral("now.csv")))),
         qPrintable(m_errors.front()));
     // The layout was written first all the same.
     QVERIFY(QFile::exists(PathOf(QStringLiteral("pelmora.ini"))));
@@ -709,10 +715,11 @@ void TestMainWindow::exitClosesAfterItsHandler()
 
 void TestMainWindow::highlightPaintsMatchingCellsYellow()
 {
-    Write(QStringLiteral("pelmora.ini"), {QStringLiteral("[Highlight]"), QStringLiteral("word=1,Apple,Apple")});
-    Write(QStringLiteral("now.csv"), {QStringLiteral("1,Apple,apple,Apple ,"), QStringLiteral("2,1,x,,")});
+    Write(QStringLiteral("pelmora.ini"),
+        { QStringLiteral("[Highlight]"), QStringLiteral("word=1,Apple,Apple") });
+    Write(QStringLiteral("now.csv"), { QStringLiteral("1,Apple,apple,Apple ,"), QStringLiteral("2,1,x,,") });
     TfrmMain& window = OpenShown();
-    QCOMPARE(window.HighlightWords(), (std::vector<std::u16string>{u"1", u"Apple", u"Apple"}));
+    QCOMPARE(window.HighlightWords(), (std::vector<std::u16string> { u"1", u"Apple", u"Apple" }));
     // Focus elsewhere so that no cell has the focus rectangle.
     window.findChild<QLineEdit*>(QStringLiteral("edtFilter"))->setFocus();
     const QImage image = GrabSheet();
@@ -722,17 +729,17 @@ void TestMainWindow::highlightPaintsMatchingCellsYellow()
         bool yellow;
     };
     const TCase cases[] = {
-        {1, 1, true},   // "Apple"
-        {2, 1, false},  // "apple": case counts
-        {3, 1, false},  // "Apple ": nothing is trimmed
-        {1, 2, true},   // "1" in a field
-        {2, 2, false},  // "x"
-        {1, 0, true},   // header "1"
-        {2, 0, false},  // header "2"
-        {0, 1, true},   // number cell "1"
-        {0, 2, false},  // number cell "2"
-        {0, 0, false},  // the corner: empty
-        {1, 3, false},  // the empty cursor row
+        { 1, 1, true }, // "Apple"
+        { 2, 1, false }, // "apple": case counts
+        { 3, 1, false }, // "Apple ": nothing is trimmed
+        { 1, 2, true }, // "1" in a field
+        { 2, 2, false }, // "x"
+        { 1, 0, true }, // header "1"
+        { 2, 0, false }, // header "2"
+        { 0, 1, true }, // number cell "1"
+        { 0, 2, false }, // number cell "2"
+        { 0, 0, false }, // the corner: empty
+        { 1, 3, false }, // the empty cursor row
     };
     for (const TCase& c : cases) {
         const QRect cell = CellRect(c.col, c.row);
@@ -748,7 +755,7 @@ void TestMainWindow::highlightPaintsMatchingCellsYellow()
 
     // The text starts 2 pixels right of and 5 below the cell's corner: nothing but yellow above
     // and left of that, and text pixels after it.
-    for (const QRect& cell : {apple, CellRect(1, 0)}) {
+    for (const QRect& cell : { apple, CellRect(1, 0) }) {
         for (int y = cell.top(); y < cell.top() + 5; ++y)
             for (int x = cell.left(); x <= cell.right(); ++x)
                 QVERIFY(IsYellow(image.pixel(x, y)));
@@ -765,16 +772,18 @@ void TestMainWindow::highlightPaintsMatchingCellsYellow()
 
 void TestMainWindow::highlightTextTakesTheColourTheGridChose()
 {
-    Write(QStringLiteral("pelmora.ini"), {QStringLiteral("[Highlight]"), QStringLiteral("word=W")});
-    Write(QStringLiteral("now.csv"), {QStringLiteral("1,W,W,W,"), QStringLiteral("2,x,y,W,")});
+    Write(QStringLiteral("pelmora.ini"), { QStringLiteral("[Highlight]"), QStringLiteral("word=W") });
+    Write(QStringLiteral("now.csv"), { QStringLiteral("1,W,W,W,"), QStringLiteral("2,x,y,W,") });
     OpenShown();
     TSheetView& view = Sheet();
     view.setFocus();
     QTRY_VERIFY(view.hasFocus());
     // The cursor on 1,1 and a range dragged to 2,2 (Shift+click): 1,1 is the focused current
     // cell, 2,1 a selected cell, 3,1 outside the range.
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 0)).center());
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, view.visualRect(view.model()->index(1, 1)).center());
+    QTest::mouseClick(
+        view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 0)).center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+        view.visualRect(view.model()->index(1, 1)).center());
     QCOMPARE(view.selectionModel()->selectedIndexes().size(), 4);
     // Shift+click moves the current cell to the clicked end; put it back without losing the range.
     view.selectionModel()->setCurrentIndex(view.model()->index(0, 0), QItemSelectionModel::NoUpdate);
@@ -790,7 +799,8 @@ void TestMainWindow::highlightTextTakesTheColourTheGridChose()
         for (int y = cell.top() + 5; y <= cell.bottom(); ++y) {
             for (int x = cell.left() + 2; x <= cell.right(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                const int d = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue());
+                const int d = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue());
                 best = std::min(best, d);
             }
         }
@@ -799,7 +809,7 @@ void TestMainWindow::highlightTextTakesTheColourTheGridChose()
     const QRect current = CellRect(1, 1);
     const QRect selected = CellRect(2, 1);
     const QRect outside = CellRect(3, 1);
-    for (const QRect& cell : {current, selected, outside})
+    for (const QRect& cell : { current, selected, outside })
         QVERIFY(IsYellow(image.pixel(cell.right() - 1, cell.bottom() - 1)));
     QVERIFY(closest(outside, normalText) < 60);
     QVERIFY(closest(current, normalText) < 60);
@@ -808,22 +818,25 @@ void TestMainWindow::highlightTextTakesTheColourTheGridChose()
 
     // Without a highlight word: the focused current cell keeps the grid's colour, the other
     // cells of the range take the selection colour.
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(1, 1)).center());
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, view.visualRect(view.model()->index(1, 0)).center());
+    QTest::mouseClick(
+        view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(1, 1)).center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+        view.visualRect(view.model()->index(1, 0)).center());
     view.selectionModel()->setCurrentIndex(view.model()->index(1, 1), QItemSelectionModel::NoUpdate);
     QVERIFY(view.hasFocus());
     const QImage plain = GrabSheet();
-    const auto background = [&plain](const QRect& cell) { return plain.pixelColor(cell.right() - 1, cell.bottom() - 1); };
+    const auto background
+        = [&plain](const QRect& cell) { return plain.pixelColor(cell.right() - 1, cell.bottom() - 1); };
     QCOMPARE(background(CellRect(2, 2)), palette.color(QPalette::Active, QPalette::Base));
     QCOMPARE(background(CellRect(1, 2)), palette.color(QPalette::Active, QPalette::Highlight));
 }
 
 void TestMainWindow::emptyHighlightWordMarksEveryEmptyCell()
 {
-    Write(QStringLiteral("pelmora.ini"), {QStringLiteral("[Highlight]"), QStringLiteral("word=,X")});
-    Write(QStringLiteral("now.csv"), {QStringLiteral(",X,,y,")});
+    Write(QStringLiteral("pelmora.ini"), { QStringLiteral("[Highlight]"), QStringLiteral("word=,X") });
+    Write(QStringLiteral("now.csv"), { QStringLiteral(",X,,y,") });
     TfrmMain& window = OpenShown();
-    QCOMPARE(window.HighlightWords(), (std::vector<std::u16string>{u"", u"X"}));
+    QCOMPARE(window.HighlightWords(), (std::vector<std::u16string> { u"", u"X" }));
     window.findChild<QLineEdit*>(QStringLiteral("edtFilter"))->setFocus();
     const QImage image = GrabSheet();
     const auto yellowAt = [&](int col, int row) {
@@ -840,36 +853,38 @@ void TestMainWindow::emptyHighlightWordMarksEveryEmptyCell()
 
 void TestMainWindow::layoutIsReadAndWrittenBackExactly()
 {
-    Write(QStringLiteral("pelmora.ini"), {
-        QStringLiteral("[FORM]"),
-        QStringLiteral("top=120"),
-        QStringLiteral("Left=64"),
-        QStringLiteral("Height=500"),
-        QStringLiteral("Width=700"),
-        QStringLiteral("pnlLeftW=180"),
-        QStringLiteral("pnlSelectB=150"),
-        QStringLiteral("[ShortCut]"),
-        QStringLiteral("mnuExit=Ctrl+Q"),
-    });
+    Write(QStringLiteral("pelmora.ini"),
+        {
+            QStringLiteral("[FORM]"),
+            QStringLiteral("top=120"),
+            QStringLiteral("Left=64"),
+            QStringLiteral("Height=500"),
+            QStringLiteral("Width=700"),
+            QStringLiteral("pnlLeftW=180"),
+            QStringLiteral("pnlSelectB=150"),
+            QStringLiteral("[ShortCut]"),
+            QStringLiteral("mnuExit=Ctrl+Q"),
+        });
     TfrmMain& window = OpenShown();
     QCOMPARE(window.frameGeometry(), QRect(64, 120, 700, 500));
     QCOMPARE(window.findChild<QWidget*>(QStringLiteral("pnlLeft"))->width(), 180);
     QCOMPARE(window.findChild<QWidget*>(QStringLiteral("pnlSelect"))->height(), 150);
     QVERIFY(window.close());
-    QCOMPARE(ReadBytes(PathOf(QStringLiteral("pelmora.ini"))), Utf16File({
-        QStringLiteral("[FORM]"),
-        QStringLiteral("Top=120"),
-        QStringLiteral("Left=64"),
-        QStringLiteral("Height=500"),
-        QStringLiteral("Width=700"),
-        QStringLiteral("pnlLeftW=180"),
-        QStringLiteral("pnlSelectB=150"),
-        QStringLiteral("WindowState=0"),
-        QString(),
-        QStringLiteral("[ShortCut]"),
-        QStringLiteral("mnuExit=Ctrl+Q"),
-        QString(),
-    }));
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("pelmora.ini"))),
+        Utf16File({
+            QStringLiteral("[FORM]"),
+            QStringLiteral("Top=120"),
+            QStringLiteral("Left=64"),
+            QStringLiteral("Height=500"),
+            QStringLiteral("Width=700"),
+            QStringLiteral("pnlLeftW=180"),
+            QStringLiteral("pnlSelectB=150"),
+            QStringLiteral("WindowState=0"),
+            QString(),
+            QStringLiteral("[ShortCut]"),
+            QStringLiteral("mnuExit=Ctrl+Q"),
+            QString(),
+        }));
 }
 
 void TestMainWindow::maximisedCloseKeepsTheNormalLayout()
@@ -888,7 +903,8 @@ void TestMainWindow::maximisedCloseKeepsTheNormalLayout()
     window.showMaximized();
     QTRY_VERIFY(window.isMaximized());
     QVERIFY(window.close());
-    QCOMPARE(ReadBytes(PathOf(QStringLiteral("pelmora.ini"))), Utf16File(layout + QStringList{QStringLiteral("WindowState=2"), QString()}));
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("pelmora.ini"))),
+        Utf16File(layout + QStringList { QStringLiteral("WindowState=2"), QString() }));
 }
 
 void TestMainWindow::neverShownWindowWritesNoSettings()
@@ -900,7 +916,8 @@ void TestMainWindow::neverShownWindowWritesNoSettings()
 
 void TestMainWindow::splittersCollapseAndKeepTheNeighbour()
 {
-    Write(QStringLiteral("pelmora.ini"), {QStringLiteral("[Form]"), QStringLiteral("Width=600"), QStringLiteral("pnlLeftW=200")});
+    Write(QStringLiteral("pelmora.ini"),
+        { QStringLiteral("[Form]"), QStringLiteral("Width=600"), QStringLiteral("pnlLeftW=200") });
     TfrmMain& window = OpenShown();
     auto* splitter = window.findChild<QSplitter*>(QStringLiteral("Splitter1"));
     QWidget* pnlLeft = window.findChild<QWidget*>(QStringLiteral("pnlLeft"));
@@ -914,18 +931,18 @@ void TestMainWindow::splittersCollapseAndKeepTheNeighbour()
         int dx;
         int width;
     } drags[] = {
-        {-100, 100},
-        {-69, 31},                // still above the minimum
-        {-70, 0},                 // 30 pixels or less: collapsed
-        {40, 40},                 // from nothing back out
-        {10000, extent - 30},     // the sheet keeps 30 pixels
+        { -100, 100 }, { -69, 31 }, // still above the minimum
+        { -70, 0 }, // 30 pixels or less: collapsed
+        { 40, 40 }, // from nothing back out
+        { 10000, extent - 30 }, // the sheet keeps 30 pixels
     };
     for (const auto& drag : drags) {
         const int before = pnlLeft->width();
         const QPoint grip(handle->width() / 2, handle->height() / 2);
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-        QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(drag.dx, 0)), handle->mapToGlobal(QPointF(grip + QPoint(drag.dx, 0))),
-            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(drag.dx, 0)),
+            handle->mapToGlobal(QPointF(grip + QPoint(drag.dx, 0))), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
         // While dragging only a line moves; the pane keeps its size until the release.
         QCOMPARE(pnlLeft->width(), before);

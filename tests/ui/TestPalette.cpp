@@ -108,8 +108,7 @@ private slots:
 private:
     TfrmMain& Window();
     void WriteIni(const QStringList& lines);
-    template <typename T>
-    T* Find(const QString& name)
+    template <typename T> T* Find(const QString& name)
     {
         T* found = Window().findChild<T*>(name);
         if (found == nullptr)
@@ -199,7 +198,8 @@ void TestPalette::keyTranslation_data()
     QTest::newRow("A") << int(Qt::Key_A) << none << noCode << 0x41;
     QTest::newRow("Ctrl+S") << int(Qt::Key_S) << ctrl << noCode << 0x4053;
     QTest::newRow("Shift+Z") << int(Qt::Key_Z) << shift << noCode << 0x205A;
-    QTest::newRow("Alt+Shift+Ctrl+F12") << int(Qt::Key_F12) << (Qt::AltModifier | shift | ctrl) << noCode << 0xE07B;
+    QTest::newRow("Alt+Shift+Ctrl+F12")
+        << int(Qt::Key_F12) << (Qt::AltModifier | shift | ctrl) << noCode << 0xE07B;
     QTest::newRow("F1") << int(Qt::Key_F1) << none << noCode << 0x70;
     QTest::newRow("F24") << int(Qt::Key_F24) << none << noCode << 0x87;
     QTest::newRow("F25 has no code") << int(Qt::Key_F25) << none << noCode << 0;
@@ -263,7 +263,8 @@ void TestPalette::keyTranslation_data()
     QTest::newRow("Shift alone") << int(Qt::Key_Shift) << shift << noCode << 0;
     QTest::newRow("Ctrl alone") << int(Qt::Key_Control) << ctrl << noCode << 0;
     QTest::newRow("Alt alone") << int(Qt::Key_Alt) << Qt::KeyboardModifiers(Qt::AltModifier) << noCode << 0;
-    QTest::newRow("Meta alone") << int(Qt::Key_Meta) << Qt::KeyboardModifiers(Qt::MetaModifier) << noCode << 0;
+    QTest::newRow("Meta alone") << int(Qt::Key_Meta) << Qt::KeyboardModifiers(Qt::MetaModifier) << noCode
+                                << 0;
     QTest::newRow("AltGr alone") << int(Qt::Key_AltGr) << none << noCode << 0;
     QTest::newRow("unknown key") << int(Qt::Key_unknown) << ctrl << noCode << 0;
     QTest::newRow("kana character") << 0x304B << none << noCode << 0;
@@ -568,7 +569,8 @@ void TestPalette::longCandidateListScrollsInOneColumn()
     const QList<QAction*> items = CandidateMenu()->actions();
     QCOMPARE(items.size(), 200);
     QVERIFY(CandidateMenu()->height() <= CandidateMenu()->screen()->geometry().height());
-    QCOMPARE(CandidateMenu()->actionGeometry(items.last()).left(), CandidateMenu()->actionGeometry(items.first()).left());
+    QCOMPARE(CandidateMenu()->actionGeometry(items.last()).left(),
+        CandidateMenu()->actionGeometry(items.first()).left());
     CandidateMenu()->close();
 }
 
