@@ -10,6 +10,7 @@
 #include "StrUtil.h"
 #include "TempDir.h"
 #include "TextFile.h"
+#include "Utf16Bytes.h"
 #include "WordFilter.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +35,6 @@ std::u16string Number(std::size_t n, int width)
         + digits;
 }
 
-// Appends text to bytes as UTF-16LE.
-void Put(std::string& bytes, std::u16string_view text)
-{
-    for (const char16_t u : text) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-}
-
 class LargeInput : public testing::Test {
 protected:
     TempDir dir;
@@ -59,9 +51,9 @@ TEST_F(LargeInput, WordListOfManyMegabytesKeepsEveryEntryInOrder)
     while (bytes.size() < targetBytes) {
         const std::u16string n = Number(lines, 9);
         if (lines % 10 == 9) {
-            Put(bytes, u"skip" + n + u",two fields\r\n");
+            bytes += Utf16LeBytes(u"skip" + n + u",two fields\r\n");
         } else {
-            Put(bytes, u"w" + n + u",e" + n + u",よ" + n + u"\r\n");
+            bytes += Utf16LeBytes(u"w" + n + u",e" + n + u",よ" + n + u"\r\n");
             ++entries;
         }
         ++lines;
@@ -206,9 +198,9 @@ TEST_F(LargeInput, NulInTheMiddleEndsTheText)
 {
     const auto withNul = [](std::u16string_view before, std::u16string_view after) {
         std::string bytes = "\xFF\xFE";
-        Put(bytes, before);
+        bytes += Utf16LeBytes(before);
         bytes += std::string(2, '\0');
-        Put(bytes, after);
+        bytes += Utf16LeBytes(after);
         return bytes;
     };
 

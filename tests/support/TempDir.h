@@ -2,6 +2,9 @@
 // A fresh directory under the system's temporary directory, removed with everything in it when
 // the object goes. Tests create their files here, never in the source tree.
 
+// The tests that write files state their content with the UTF-16 encoder.
+#include "Utf16Bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,23 +16,6 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-// Text as UTF-16LE bytes, without a byte-order mark: the raw content of a file for a test.
-inline std::string Utf16LeBytes(std::u16string_view text)
-{
-    std::string bytes;
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
-// The bytes of a file the program writes: FF FE, then the text as UTF-16LE.
-inline std::string MarkedUtf16LeBytes(std::u16string_view text)
-{
-    return "\xFF\xFE" + Utf16LeBytes(text);
-}
 
 class TempDir final {
 public:
