@@ -12,6 +12,13 @@ const std::u16string kEmpty;
 
 } // namespace
 
+void IMemoSheetListener::RowsChanged(int firstRow, int lastRow)
+{
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int col = 0; col < TMemoSheet::kColCount; ++col)
+            CellChanged(col, row);
+}
+
 TMemoSheet::TMemoSheet()
 {
     Reset();

@@ -20,12 +20,7 @@ public:
     virtual void TopRowChanged(int topRow) = 0;
     // Any cell of rows firstRow..lastRow may have changed: one report for a change of many rows.
     // By default each of their cells is reported through CellChanged.
-    virtual void RowsChanged(int firstRow, int lastRow)
-    {
-        for (int row = firstRow; row <= lastRow; ++row)
-            for (int col = 0; col < 4; ++col)
-                CellChanged(col, row);
-    }
+    virtual void RowsChanged(int firstRow, int lastRow);
 };
 
 class TMemoSheet final {

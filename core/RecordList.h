@@ -51,13 +51,10 @@ public:
     void Reserve(std::size_t entries, std::size_t textUnits);
     void AddFields(std::u16string_view word, std::u16string_view extra, std::u16string_view reading);
 
-    // The whole text buffer and the offset of each entry's first field, for the filter scan.
+    // The whole text buffer, entry after entry, for the filter scan; and the offset of an entry's
+    // Reading, for the kana index.
     std::u16string_view Buffer() const { return m_buffer; }
-    std::uint32_t EntryStart(int index) const { return m_wordStart[index]; }
-    std::uint32_t ExtraStart(int index) const { return m_extraStart[index]; }
     std::uint32_t ReadingStart(int index) const { return m_readingStart[index]; }
-    // One past the Reading's NUL: where the next entry starts.
-    std::uint32_t EntryEnd(int index) const;
 
     // Appends the entries of a decoded word list file's text: lines end at CR LF, a lone CR or a
     // lone LF, and a line is an entry exactly when it splits at "," into three fields (a trailing
@@ -70,6 +67,8 @@ public:
 
 private:
     void CheckIndex(int index, int limit) const;
+    // One past the Reading's NUL: where the next entry starts.
+    std::uint32_t EntryEnd(int index) const;
     // Replaces the entries [index, index + removed) with item (if given), shifting the offsets
     // behind them. Either completes or leaves the list unchanged.
     void Splice(int index, int removed, const TRecListItem* item);

@@ -1,17 +1,16 @@
 #pragma once
-// The settings file: sections of lines, read by these rules.
-//  1. Lines as the text file convention cuts them.
-//  2. Each line trimmed of characters with codes up to 32 at both ends (not U+3000).
-//  3. Empty lines and lines starting with ";" dropped.
-//  4. "[name]" opens a section, its name trimmed as in 2.
-//  5. Lines before the first section dropped.
-//  6. A line with "=" is a key line: key before the first "=", value after it, each trimmed;
-//     held as key=value. Other lines are held as they are.
-//  7. Section names and keys match without regard to ASCII letter case; the first section of a
-//     name and, within it, the first line of a key count, for reading and writing.
-//  8. Integers by the standard conversion; a missing key, empty value or failed conversion gives
-//     the default.
-// Written form: per section "[name]", its lines, one empty line; CR LF; FF FE; replaced whole.
+// The settings file: named sections of lines, in the text file convention (UTF-16LE with FF FE
+// and CR LF when written).
+//
+// Reading trims every line of the characters up to code 32 at both ends (U+3000 is text), and
+// drops empty lines, comment lines (starting with ";") and whatever stands before the first
+// "[name]" header; a section's name is trimmed the same way. A line holding "=" is a key line,
+// kept as key=value with both sides trimmed at the first "="; any other line is kept as it is.
+// Section names and keys match without regard to ASCII letter case, and only the first section
+// of a name, and in it the first line of a key, counts for reading and writing. An integer that
+// is missing, empty or does not convert reads as the default.
+//
+// Writing replaces the file whole: each section as "[name]", its lines, then one empty line.
 
 #include <cstdint>
 #include <string>
@@ -26,7 +25,7 @@ struct TSettingsSection {
 class TSettingsFile final {
 public:
     TSettingsFile() = default;
-    // Parses a decoded text by the rules above.
+    // Parses a decoded text as described above.
     static TSettingsFile Parse(std::u16string_view text);
     // Loads the file; a missing file gives no sections. Raises EFOpenError when it exists but
     // cannot be read.

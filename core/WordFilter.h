@@ -5,6 +5,7 @@
 // head match: one of those fields begins with it. An empty filter matches every entry. Text is
 // compared code unit by code unit; nothing is trimmed or folded.
 
+#include "FilterScan.h"
 #include "RecordList.h"
 
 #include <array>
@@ -15,17 +16,12 @@
 
 bool MatchesFilter(const TRecListView& entry, std::u16string_view filter, bool headMatch);
 
-// Indexes of the matching entries, in list order: one scan of the list's buffer.
+// Indexes of the matching entries, in list order: one scan of the list's buffer. The scan's level
+// is set with SetFilterScanLevel (FilterScan.h).
 std::vector<std::uint32_t> FilterWords(const TRecordList& list, std::u16string_view filter, bool headMatch);
 // As FilterWords, reusing out's storage.
 void FilterWordsInto(
     const TRecordList& list, std::u16string_view filter, bool headMatch, std::vector<std::uint32_t>& out);
-
-// The widest vector code the filter's scan may use. It takes the widest the processor has; tests
-// and benchmarks lower it to check and time each kind. Results never depend on it.
-enum class TFilterScanLevel { Plain, Avx2, Avx512 };
-// Caps the level at what the processor has; returns the level now in use.
-TFilterScanLevel SetFilterScanLevel(TFilterScanLevel level);
 
 // The palette's contents: the Word of every match, three to a row.
 class TPalette final {

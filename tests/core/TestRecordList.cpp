@@ -1,56 +1,22 @@
 #include "Exceptions.h"
 #include "RecordList.h"
 #include "StrUtil.h"
+#include "TempDir.h"
 #include "TextFile.h"
 #include "Utf.h"
+#include "Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class ScratchDir final {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "pelmora-words-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
+// A word list file's bytes: FF FE (unless mark is false), then the text as UTF-16LE.
 std::string Utf16Le(std::u16string_view text, bool mark = true)
 {
-    std::string bytes = mark ? std::string("\xFF\xFE") : std::string();
-    for (const char16_t u : text) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    return bytes;
+    return mark ? MarkedUtf16LeBytes(text) : Utf16LeBytes(text);
 }
 
 TRecListItem Entry(std::u16string word, std::u16string extra, std::u16string reading)
@@ -125,8 +91,10 @@ TEST(RecordList, ChangesInTheMiddleKeepEveryOtherEntry)
         c.change(list, x);
         EXPECT_EQ(Entries(list), c.expected);
         // The buffer stays laid out entry after entry, which the filter relies on.
-        for (int i = 0; i < list.Count(); ++i)
-            EXPECT_EQ(list.EntryEnd(i), i + 1 < list.Count() ? list.EntryStart(i + 1) : list.Buffer().size());
+        std::u16string laidOut;
+        for (const TRecListItem& e : c.expected)
+            laidOut += e.Word + u'\0' + e.Extra + u'\0' + e.Reading + u'\0';
+        EXPECT_EQ(list.Buffer(), laidOut);
         // Further appends still land behind the changed text.
         list.Add(Entry(u"tail", u"t", u"t"));
         EXPECT_EQ(Entries(list).back(), Entry(u"tail", u"t", u"t"));
@@ -185,13 +153,12 @@ class LoadWordListTest : public ::testing::Test {
 protected:
     std::vector<TRecListItem> Load(const std::string& bytes)
     {
-        const std::string path = m_dir.File("DECO.csv");
-        WriteBytes(path, bytes);
+        m_dir.Write("DECO.csv", bytes);
         TRecordList list;
-        LoadWordList(path, list);
+        LoadWordList(m_dir.Path("DECO.csv"), list);
         return Entries(list);
     }
-    ScratchDir m_dir;
+    TempDir m_dir;
 };
 
 TEST_F(LoadWordListTest, ALineIsAnEntryExactlyWhenItSplitsIntoThreeFields)
@@ -283,20 +250,19 @@ TEST(RecordList, WordListTextEndsAtANul)
 TEST_F(LoadWordListTest, AppendsToTheListAndLeavesItAloneWhenTheFileIsMissing)
 {
     TRecordList list = ListOf({ Entry(u"old", u"", u"") });
-    LoadWordList(m_dir.File("missing.csv"), list);
+    LoadWordList(m_dir.Path("missing.csv"), list);
     EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u"") }));
 
-    const std::string path = m_dir.File("DECO.csv");
-    WriteBytes(path, Utf16Le(u"a,b,c\r\n"));
-    LoadWordList(path, list);
+    m_dir.Write("DECO.csv", Utf16Le(u"a,b,c\r\n"));
+    LoadWordList(m_dir.Path("DECO.csv"), list);
     EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u""), Entry(u"a", u"b", u"c") }));
 }
 
 TEST_F(LoadWordListTest, AFileThatCannotBeReadRaisesTheOpenErrorAndAddsNothing)
 {
     // A directory opens but cannot be read, also for root, who may read any file.
-    const std::string path = m_dir.File("DECO.csv");
-    fs::create_directory(path);
+    const std::string path = m_dir.Path("DECO.csv");
+    std::filesystem::create_directory(path);
     TRecordList list = ListOf({ Entry(u"old", u"", u"") });
     try {
         LoadWordList(path, list);

@@ -1,0 +1,20 @@
+#pragma once
+// The filter's one pass over a word list's buffer, with the widest vector code the processor
+// has.
+
+#include "RecordList.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// The widest vector code the filter's scan may use. It takes the widest the processor has; tests
+// and benchmarks lower it to check and time each kind. Results never depend on it.
+enum class TFilterScanLevel { Plain, Avx2, Avx512 };
+// Caps the level at what the processor has; returns the level now in use.
+TFilterScanLevel SetFilterScanLevel(TFilterScanLevel level);
+
+// Sets out to the entries of list with a field that holds filter (headMatch: that begins with
+// it), ascending, each once; out's storage is reused. filter is not empty and holds no NUL.
+void FilterBufferScan(
+    const TRecordList& list, std::u16string_view filter, bool headMatch, std::vector<std::uint32_t>& out);
