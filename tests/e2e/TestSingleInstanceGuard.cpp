@@ -2,12 +2,14 @@
 // starts, released by the kernel when the holder is killed, and never blocked by another user.
 
 #include "SingleInstanceGuard.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,22 +26,16 @@ constexpr const char* kName = "Pelmora.exe";
 
 class GuardTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/pelmora-guard-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_base = pattern;
-    }
     void TearDown() override
     {
         std::error_code ignored;
         fs::permissions(UserDir(), fs::perms::owner_all, ignored);
-        fs::remove_all(m_base, ignored);
     }
 
     std::string UserDir() const { return m_base + "/pelmora-" + std::to_string(geteuid()); }
 
-    std::string m_base;
+    TempDir m_dir;
+    const std::string m_base = m_dir.Dir().string();
 };
 
 // Reads one byte; false at end of file.
@@ -54,6 +50,56 @@ void WriteByte(int fd)
     const char c = 'x';
     ASSERT_EQ(write(fd, &c, 1), 1);
 }
+
+// A child process that takes the guard under base and holds it until it is killed; the
+// constructor returns once the child has tried. The child is killed at the latest when the
+// object goes.
+class GuardHolder final {
+public:
+    // asUser: a user the child becomes before it tries, or none to stay this user.
+    explicit GuardHolder(const std::string& base, std::optional<uid_t> asUser = std::nullopt)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(ready[0]);
+            if (asUser && (setgid(*asUser) != 0 || setuid(*asUser) != 0))
+                _exit(1);
+            TSingleInstanceGuard guard(kName, base);
+            if (guard.State() == TState::Held)
+                WriteByte(ready[1]);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        m_bHolds = m_pid > 0 && ReadByte(ready[0]);
+        close(ready[0]);
+    }
+    ~GuardHolder() { Kill(); }
+    GuardHolder(const GuardHolder&) = delete;
+    GuardHolder& operator=(const GuardHolder&) = delete;
+
+    // The child reported that it holds the guard.
+    bool Holds() const { return m_bHolds; }
+
+    // Kills the child with SIGKILL and reaps it; true when it ended by that signal.
+    bool Kill()
+    {
+        if (m_pid <= 0)
+            return false;
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        const bool reaped = waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = -1;
+        return reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_bHolds = false;
+};
 
 int ExitCodeOf(TState state)
 {
@@ -96,27 +142,11 @@ TEST_F(GuardTest, DestructionReleases)
 
 TEST_F(GuardTest, KilledHolderLeavesNothingThatBlocks)
 {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        TSingleInstanceGuard guard(kName, m_base);
-        if (guard.State() == TState::Held)
-            WriteByte(ready[1]);
-        pause();
-        _exit(0);
-    }
-    close(ready[1]);
-    ASSERT_TRUE(ReadByte(ready[0])) << "the child did not get the guard";
-    close(ready[0]);
+    GuardHolder holder(m_base);
+    ASSERT_TRUE(holder.Holds()) << "the child did not get the guard";
     EXPECT_EQ(TSingleInstanceGuard(kName, m_base).State(), TState::AlreadyRunning);
 
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(holder.Kill());
     EXPECT_EQ(TSingleInstanceGuard(kName, m_base).State(), TState::Held);
 }
 
@@ -214,29 +244,12 @@ TEST_F(GuardTest, AnotherUserNeitherBlocksNorHoldsForUs)
     constexpr uid_t kOtherUser = 65534;
     fs::permissions(m_base, fs::perms::all | fs::perms::sticky_bit);
 
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
-            _exit(1);
-        TSingleInstanceGuard guard(kName, m_base);
-        if (guard.State() == TState::Held)
-            WriteByte(ready[1]);
-        pause();
-        _exit(0);
-    }
-    close(ready[1]);
-    ASSERT_TRUE(ReadByte(ready[0])) << "the other user did not get a guard of its own";
-    close(ready[0]);
     {
+        GuardHolder other(m_base, kOtherUser);
+        ASSERT_TRUE(other.Holds()) << "the other user did not get a guard of its own";
         TSingleInstanceGuard ours(kName, m_base);
         EXPECT_EQ(ours.State(), TState::Held);
     }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
 
     fs::create_directory(UserDir());
     fs::permissions(UserDir(), fs::perms::owner_all);
