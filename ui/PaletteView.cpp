@@ -1,43 +1,18 @@
 #include "PaletteView.h"
 
+#include "GridView.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
-
-namespace {
-
-constexpr int kCellWidth = 64;
-constexpr int kCellHeight = 24;
-
-void FixSections(QHeaderView* header, int size)
-{
-    header->setMinimumSectionSize(1);
-    header->setDefaultSectionSize(size);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setSectionsMovable(false);
-    header->hide();
-}
-
-} // namespace
 
 TPaletteView::TPaletteView(QWidget* parent)
     : QTableView(parent)
 {
-    FixSections(horizontalHeader(), kCellWidth);
-    FixSections(verticalHeader(), kCellHeight);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::ContiguousSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setTabKeyNavigation(false);
-    setDragEnabled(false);
-    setWordWrap(false);
-    setShowGrid(true);
-    setGridStyle(Qt::SolidLine);
+    SetUpGridView(*this);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 }
 
 void TPaletteView::keyboardSearch(const QString& /*search*/) { }

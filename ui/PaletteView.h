@@ -1,6 +1,7 @@
 #pragma once
-// The word palette's grid: a table without headers, 64 x 24 cells of fixed size, no editing,
-// a contiguous range selection, no Tab navigation between cells and no type-ahead search.
+// The word palette's grid: a table without headers, 64 x 24 cells of fixed size with one-pixel
+// grid lines between them, no editing, a contiguous range selection, no Tab navigation between
+// cells and no type-ahead search.
 //
 // Mouse rules of the palette: a left click on a cell makes it current; a click on the blank
 // area below the last row changes nothing; a right click only takes the focus. A left

@@ -1,5 +1,6 @@
 #include "SheetView.h"
 
+#include "GridView.h"
 #include "SheetModel.h"
 
 #include <QAbstractButton>
@@ -16,11 +17,11 @@
 
 namespace {
 
-// The last pixel column and row of a header section are the line between sections; like the
-// grid lines between ordinary cells, they are not part of the cell.
+// A header section ends in the line between sections; like the grid lines between ordinary
+// cells, the line is not part of the cell.
 QRect FixedCellRect(const QRect& section)
 {
-    return section.adjusted(0, 0, -1, -1);
+    return section.adjusted(0, 0, -kGridLineWidth, -kGridLineWidth);
 }
 
 QPalette::ColorGroup ColorGroupOf(QStyle::State state)
@@ -30,8 +31,8 @@ QPalette::ColorGroup ColorGroupOf(QStyle::State state)
     return (state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
 }
 
-// The sheet's fixed row (horizontal) and fixed column (vertical): sections of one fixed size,
-// neither clickable nor movable, each painted and then handed to the cell-paint handler.
+// The sheet's fixed row (horizontal) and fixed column (vertical): sections that cannot be
+// clicked, each painted and then handed to the cell-paint handler.
 class TSheetHeader final : public QHeaderView {
 public:
     TSheetHeader(Qt::Orientation orientation, TSheetView* view)
@@ -39,11 +40,7 @@ public:
         , m_pView(view)
     {
         setSectionsClickable(false);
-        setSectionsMovable(false);
         setHighlightSections(false);
-        setMinimumSectionSize(0);
-        setDefaultSectionSize(orientation == Qt::Horizontal ? TSheetView::kColWidth : TSheetView::kRowHeight);
-        setSectionResizeMode(QHeaderView::Fixed);
         setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
 
@@ -52,9 +49,9 @@ public:
     {
         QSize size = QHeaderView::sizeHint();
         if (orientation() == Qt::Horizontal)
-            size.setHeight(TSheetView::kRowHeight);
+            size.setHeight(kGridRowPitch);
         else
-            size.setWidth(TSheetView::kColWidth);
+            size.setWidth(kGridColPitch);
         return size;
     }
 
@@ -132,19 +129,8 @@ TSheetView::TSheetView(QWidget* parent)
     setHorizontalHeader(new TSheetHeader(Qt::Horizontal, this));
     setVerticalHeader(new TSheetHeader(Qt::Vertical, this));
     setItemDelegate(new TSheetDelegate(this));
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::ContiguousSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setTabKeyNavigation(false);
-    setDragEnabled(false);
-    setShowGrid(true);
-    setGridStyle(Qt::SolidLine);
-    setWordWrap(false);
+    SetUpGridView(*this);
     setTextElideMode(Qt::ElideNone);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The corner is a fixed cell like the others: it selects nothing when clicked.
     setCornerButtonEnabled(false);
     m_pCorner = findChild<QAbstractButton*>();
@@ -224,7 +210,7 @@ void TSheetView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     if (m_pModel)
-        m_pModel->SetViewCapacity(viewport()->height() / kRowHeight);
+        m_pModel->SetViewCapacity(viewport()->height() / kGridRowPitch);
 }
 
 void TSheetView::showEvent(QShowEvent* event)
@@ -233,7 +219,7 @@ void TSheetView::showEvent(QShowEvent* event)
     // Scrolls asked for before the grid was on screen take effect now, as far as they can. (A
     // window restored from its icon shows the grid again as the user left it.)
     if (m_pModel && !event->spontaneous()) {
-        m_pModel->SetViewCapacity(viewport()->height() / kRowHeight);
+        m_pModel->SetViewCapacity(viewport()->height() / kGridRowPitch);
         ShowTopRow(m_pModel->Sheet().TopRow());
         if (currentIndex().isValid())
             scrollTo(currentIndex());

@@ -1,7 +1,8 @@
 #pragma once
 // The memo sheet grid: a table view over TSheetModel. The sheet's fixed header row and number
 // column are the view's two headers (and its corner), drawn as headings; only the three field
-// columns of rows 1 on are cells that can become current. Cells are 64 x 24 pixels, fixed.
+// columns of rows 1 on are cells that can become current. Cells are 64 x 24 pixels, fixed, with
+// one-pixel grid lines between them.
 //
 // The grid never edits: typing changes no cell and does not move the cursor either. Clicks and
 // the navigation keys move the current cell, which the sheet's cursor follows; a right-click
@@ -28,9 +29,6 @@ class TSheetView final : public QTableView {
     Q_OBJECT
 
 public:
-    static constexpr int kColWidth = 64;
-    static constexpr int kRowHeight = 24;
-
     explicit TSheetView(QWidget* parent);
 
     void SetSheetModel(TSheetModel* model);

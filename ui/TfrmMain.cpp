@@ -9,6 +9,7 @@
 #include "Exceptions.h"
 #include "MemoFiles.h"
 #include "MenuActionItem.h"
+#include "PaneSplitter.h"
 #include "SheetView.h"
 
 #include <QClipboard>
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
-#include <QSplitter>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -26,7 +26,7 @@
 
 namespace {
 
-// The client area of the form before the settings give the window its size.
+// The client area at a first start, before any settings give the window its size.
 constexpr int kFormClientWidth = 527;
 constexpr int kFormClientHeight = 490;
 

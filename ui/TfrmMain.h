@@ -30,13 +30,13 @@ class QMenuBar;
 class QPainter;
 class QPushButton;
 class QRect;
-class QSplitter;
 class QWidget;
 class TSheetModel;
 class TSheetView;
 class TPaletteModel;
 class TPaletteView;
 class TMenuActionItem;
+class TPaneSplitter;
 
 class TfrmMain final : public QMainWindow {
     Q_OBJECT
@@ -50,8 +50,6 @@ public:
     // Read access for tests and the key dispatch.
     const TMemoSheet& Sheet() const { return m_sheet; }
     bool IsChanged() const { return m_bIsChange; }
-    const std::vector<std::u16string>& HighlightWords() const { return m_slistRare; }
-    const TRecordList& WordList() const { return m_recDeco; }
     // The main menu as the shortcut binding sees it (root item).
     TMenuActionItem* MainMenuRoot() const { return m_pMenuRoot.get(); }
 
@@ -60,6 +58,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Applies the outer size the settings asked for once the window frame is known.
+    bool event(QEvent* event) override;
 
 private:
     // Control tree, menus (MainWindowLayout.cpp, MainWindowMenus.cpp).
@@ -111,9 +111,9 @@ private:
     // Shortcuts (MainWindowShortCuts.cpp).
     void LoadShortCuts();
 
-    // --- Palette wiring and key dispatch (MainWindowPalette.cpp, MainWindowShortCuts.cpp) ---
-    // Both are called once, after BuildControls and BuildMenus and before FormCreate reads the
-    // word list (its step 5); neither can fail.
+    // Palette wiring and key dispatch (MainWindowPalette.cpp, MainWindowShortCuts.cpp). Both are
+    // called once, after BuildControls and BuildMenus and before FormCreate reads the word list;
+    // neither can fail.
     // ConnectPalette: gives sgData its model (one empty row, current cell 0,0) and wires the
     // filter box (text changed, Enter), the palette's double-click and the candidate menu.
     // Needs edtFilter, sgData and mnuFilter to exist.
@@ -122,7 +122,24 @@ private:
     // binding and puts the application-wide key dispatch in place, so that keys reach
     // DispatchShortCut even when start-up stops before LoadShortCuts (nothing is bound then).
     void InstallKeyDispatch();
-    // --- end of palette wiring and key dispatch ---
+
+    // Cell-paint handler of sgInput: runs after the grid has painted cell (ACol, ARow), fixed
+    // cells included, into Rect, with the painter's font and pen as the grid chose them.
+    void sgInputDrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect);
+
+    // The width of pnlLeft and the height of pnlSelect, as the splitters give them. Set before
+    // the window is on screen, they are kept for its first layout and applied unchanged.
+    int PaneWidthLeft() const;
+    int PaneHeightSelect() const;
+    void SetPaneWidthLeft(int width);
+    void SetPaneHeightSelect(int height);
+
+    // The window's outer size (frame, caption and menu bar included). The frame is only known
+    // once the window is on screen: until then the client area takes the whole size, and it is
+    // corrected once when the frame becomes known.
+    void SetOuterHeight(int height);
+    void SetOuterWidth(int width);
+    void ApplyOuterSize();
 
     std::string SettingsPath() const;
 
@@ -131,9 +148,9 @@ private:
     QWidget* pnlSelect = nullptr;
     QWidget* pnlData = nullptr;
     TPaletteView* sgData = nullptr;
-    QSplitter* Splitter1 = nullptr;
+    TPaneSplitter* Splitter1 = nullptr;
     TSheetView* sgInput = nullptr;
-    QSplitter* Splitter2 = nullptr;
+    TPaneSplitter* Splitter2 = nullptr;
     QLineEdit* edtFilter = nullptr;
     QLabel* Label1 = nullptr;
     QMenu* mnuInput = nullptr;
@@ -168,32 +185,7 @@ private:
     TSheetModel* m_pSheetModel = nullptr;
     TPaletteModel* m_pPaletteModel = nullptr;
     std::unique_ptr<TMenuActionItem> m_pMenuRoot;
-
-    // --- Sheet painting, window geometry and close paths (TfrmMain.cpp, MainWindowLayout.cpp,
-    // MainWindowSettings.cpp) ---
-protected:
-    // Applies the outer size the settings asked for once the window frame is known.
-    bool event(QEvent* event) override;
-
-private:
-    // Cell-paint handler of sgInput: runs after the grid has painted cell (ACol, ARow), fixed
-    // cells included, into Rect, with the painter's font and pen as the grid chose them.
-    void sgInputDrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect);
-
-    // The width of pnlLeft and the height of pnlSelect, as the splitters give them. Set before
-    // the window is on screen, they are kept for its first layout and applied unchanged.
-    int PaneWidthLeft() const;
-    int PaneHeightSelect() const;
-    void SetPaneWidthLeft(int width);
-    void SetPaneHeightSelect(int height);
-
-    // The window's outer size (frame, caption and menu bar included). The frame is only known
-    // once the window is on screen: until then the client area takes the whole size, and it is
-    // corrected once when the frame becomes known.
-    void SetOuterHeight(int height);
-    void SetOuterWidth(int width);
-    void ApplyOuterSize();
+    // The outer size asked for, applied once the frame is known (ApplyOuterSize).
     QSize m_outerSizeWanted;
     bool m_bOuterSizePending = false;
-    // --- end of sheet painting, window geometry and close paths ---
 };

@@ -217,8 +217,9 @@ class Layout:
 
     PANEL_INSET = 2  # bevel and margin of a panel around an aligned child
     GRID_FRAME = 1
-    CELL_WIDTH = 64
-    CELL_HEIGHT = 24
+    # A 64 x 24 cell and the one-pixel grid line right of it and below it.
+    COL_PITCH = 65
+    ROW_PITCH = 25
 
     def __init__(self, menu_bar_height, left_width, select_height):
         self.top = menu_bar_height
@@ -241,13 +242,13 @@ class Layout:
         x, y = self._select_origin()
         x += self.PANEL_INSET + self.GRID_FRAME
         y += self.select_height + 8 + self.PANEL_INSET + self.GRID_FRAME
-        return x + self.CELL_WIDTH * col + self.CELL_WIDTH // 2, y + self.CELL_HEIGHT * row + self.CELL_HEIGHT // 2
+        return x + self.COL_PITCH * col + self.COL_PITCH // 2, y + self.ROW_PITCH * row + self.ROW_PITCH // 2
 
     def sheet_cell(self, col, row):
         """Cell (col, row) of the sheet, counting the fixed column and row."""
         x = self.left_width + 12 + self.GRID_FRAME
         y = self.top + self.GRID_FRAME
-        return x + self.CELL_WIDTH * col + self.CELL_WIDTH // 2, y + self.CELL_HEIGHT * row + self.CELL_HEIGHT // 2
+        return x + self.COL_PITCH * col + self.COL_PITCH // 2, y + self.ROW_PITCH * row + self.ROW_PITCH // 2
 
 
 class TakingTurns:

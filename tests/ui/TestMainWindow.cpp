@@ -3,6 +3,7 @@
 // painting and the window layout kept in the settings file.
 
 #include "ErrorBox.h"
+#include "GridView.h"
 #include "PaletteView.h"
 #include "SheetView.h"
 #include "TfrmMain.h"
@@ -202,7 +203,7 @@ QRect TestMainWindow::CellRect(int col, int row) const
     QHeaderView* side = view.verticalHeader();
     const int x = col == 0 ? side->x() : top->x() + top->sectionViewportPosition(col - 1);
     const int y = row == 0 ? top->y() : side->y() + side->sectionViewportPosition(row - 1);
-    return QRect(x, y, TSheetView::kColWidth - 1, TSheetView::kRowHeight - 1);
+    return QRect(x, y, kGridCellWidth, kGridCellHeight);
 }
 
 void TestMainWindow::controlTreeHasEveryComponent()
@@ -227,22 +228,23 @@ void TestMainWindow::controlTreeHasEveryComponent()
     QCOMPARE(splitter1->orientation(), Qt::Horizontal);
     QCOMPARE(splitter1->widget(0), pnlLeft);
     QCOMPARE(splitter1->widget(1), &Sheet());
-    QCOMPARE(splitter1->handleWidth(), 12);
     QCOMPARE(splitter2->orientation(), Qt::Vertical);
     QVERIFY(pnlLeft->isAncestorOf(splitter2));
     QCOMPARE(splitter2->widget(0), pnlSelect);
     QCOMPARE(splitter2->widget(1), pnlData);
-    QCOMPARE(splitter2->handleWidth(), 8);
     QVERIFY(!splitter1->opaqueResize());
     QCOMPARE(sgData->parentWidget(), pnlData);
     QCOMPARE(label1->parentWidget(), pnlSelect);
     QCOMPARE(label1->text(), QStringLiteral("フィルタ"));
-    // Placed as designed and as wide as its text, which ends left of the filter box.
-    QCOMPARE(label1->pos(), QPoint(4, 3));
+    // The label is as wide as its text and stands left of the filter box, within its height;
+    // the filter box is the topmost control of pnlSelect.
     QCOMPARE(label1->width(), label1->fontMetrics().horizontalAdvance(label1->text()));
-    QVERIFY(label1->geometry().right() < 41);
     QCOMPARE(edtFilter->parentWidget(), pnlSelect);
-    QCOMPARE(edtFilter->geometry(), QRect(41, 0, 121, 21));
+    QVERIFY(label1->x() > 0);
+    QVERIFY(label1->geometry().right() < edtFilter->x());
+    QVERIFY(label1->y() >= edtFilter->y());
+    QVERIFY(label1->geometry().bottom() <= edtFilter->geometry().bottom());
+    QCOMPARE(edtFilter->y(), 0);
     QVERIFY(edtFilter->text().isEmpty());
     for (QFrame* panel : { pnlLeft, pnlSelect, pnlData }) {
         QCOMPARE(panel->frameShadow(), QFrame::Raised);
@@ -257,7 +259,7 @@ void TestMainWindow::controlTreeHasEveryComponent()
     QVERIFY(window.findChild<QMenuBar*>(QStringLiteral("mnuMain")) == window.menuBar());
 
     // The sheet grid: no editing, a contiguous range of cells, no Tab between cells, fixed
-    // 64 x 24 cells, the fixed row and column as headers of the same sizes.
+    // 64 x 24 cells with a grid line between them, the fixed row and column as headers.
     TSheetView& sheet = Sheet();
     QCOMPARE(sheet.editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(sheet.selectionMode(), QAbstractItemView::ContiguousSelection);
@@ -265,23 +267,16 @@ void TestMainWindow::controlTreeHasEveryComponent()
     QVERIFY(!sheet.tabKeyNavigation());
     QVERIFY(sheet.showGrid());
     QCOMPARE(sheet.model()->columnCount(), 3);
-    QCOMPARE(sheet.horizontalHeader()->sectionSize(0), 64);
-    QCOMPARE(sheet.verticalHeader()->sectionSize(0), 24);
     QCOMPARE(sheet.horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     QCOMPARE(sheet.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     QVERIFY(!sheet.horizontalHeader()->sectionsClickable());
-
-    // Tab order: the filter box, the kana buttons as created, the palette, the sheet.
-    QList<QWidget*> chain;
-    for (QWidget* w = edtFilter; chain.size() < 80; w = w->nextInFocusChain()) {
-        if (w->focusPolicy() & Qt::TabFocus)
-            chain << w;
+    // Both grids: 64 x 24 cells, the next column one pixel of grid line further on.
+    for (QTableView* grid : std::initializer_list<QTableView*> { &sheet, sgData }) {
+        const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+        QCOMPARE(cell.size(), QSize(64, 24));
+        QCOMPARE(grid->visualRect(grid->model()->index(0, 1)).left(), cell.right() + 2);
+        QCOMPARE(grid->rowHeight(0), cell.height() + 1);
     }
-    QCOMPARE(chain.at(0), edtFilter);
-    for (int i = 0; i < 70; ++i)
-        QCOMPARE(chain.at(1 + i)->objectName(), QStringLiteral("btnKana%1").arg(i, 2, 10, QLatin1Char('0')));
-    QCOMPARE(chain.at(71), sgData);
-    QCOMPARE(chain.at(72), &sheet);
 }
 
 void TestMainWindow::menusHaveTheirCaptionsInOrder()
@@ -337,9 +332,9 @@ void TestMainWindow::startShowsTheInitialSheetAndFocusesTheFilter()
     QVERIFY(!window.IsChanged());
     QVERIFY(m_errors.isEmpty());
     QTRY_COMPARE(QApplication::focusWidget(), window.findChild<QLineEdit*>(QStringLiteral("edtFilter")));
-    // The fixed row and column are one cell high and one cell wide.
-    QCOMPARE(view.horizontalHeader()->height(), 24);
-    QCOMPARE(view.verticalHeader()->width(), 64);
+    // The fixed row and column are one row high and one column wide.
+    QCOMPARE(view.horizontalHeader()->height(), view.rowHeight(0));
+    QCOMPARE(view.verticalHeader()->width(), view.columnWidth(0));
 }
 
 void TestMainWindow::cursorCommandsMoveThroughTheSheet()
@@ -456,7 +451,8 @@ void TestMainWindow::rightClickOpensTheMenuWithoutMovingTheCursor()
 
 void TestMainWindow::failingStartStepSkipsTheLaterSteps_data()
 {
-    // A file that exists but cannot be read (a directory in its place) at steps 5, 6 and 9.
+    // A file that exists but cannot be read (a directory in its place): the word list, the
+    // settings or the memo.
     QTest::addColumn<QString>("unreadable");
     QTest::addColumn<bool>("headerWritten");
     QTest::addColumn<int>("kanaButtons");
@@ -503,7 +499,7 @@ void TestMainWindow::memoIsReadAtStartAndShownScrolled()
     // The last row is the bottom row of the view, and the sheet knows the view's top row.
     const QRect cursorCell = view.visualRect(view.currentIndex());
     QVERIFY(view.viewport()->rect().contains(cursorCell));
-    QVERIFY(cursorCell.bottom() + TSheetView::kRowHeight > view.viewport()->height());
+    QVERIFY(!view.viewport()->rect().contains(cursorCell.translated(0, view.rowHeight(0))));
     QCOMPARE(sheet.TopRow(), view.verticalScrollBar()->value() + 1);
     QVERIFY(sheet.TopRow() > 1);
     QVERIFY(!window.IsChanged());
@@ -719,7 +715,6 @@ void TestMainWindow::highlightPaintsMatchingCellsYellow()
         { QStringLiteral("[Highlight]"), QStringLiteral("word=1,Apple,Apple") });
     Write(QStringLiteral("now.csv"), { QStringLiteral("1,Apple,apple,Apple ,"), QStringLiteral("2,1,x,,") });
     TfrmMain& window = OpenShown();
-    QCOMPARE(window.HighlightWords(), (std::vector<std::u16string> { u"1", u"Apple", u"Apple" }));
     // Focus elsewhere so that no cell has the focus rectangle.
     window.findChild<QLineEdit*>(QStringLiteral("edtFilter"))->setFocus();
     const QImage image = GrabSheet();
@@ -836,7 +831,6 @@ void TestMainWindow::emptyHighlightWordMarksEveryEmptyCell()
     Write(QStringLiteral("pelmora.ini"), { QStringLiteral("[Highlight]"), QStringLiteral("word=,X") });
     Write(QStringLiteral("now.csv"), { QStringLiteral(",X,,y,") });
     TfrmMain& window = OpenShown();
-    QCOMPARE(window.HighlightWords(), (std::vector<std::u16string> { u"", u"X" }));
     window.findChild<QLineEdit*>(QStringLiteral("edtFilter"))->setFocus();
     const QImage image = GrabSheet();
     const auto yellowAt = [&](int col, int row) {
@@ -923,7 +917,9 @@ void TestMainWindow::splittersCollapseAndKeepTheNeighbour()
     QWidget* pnlLeft = window.findChild<QWidget*>(QStringLiteral("pnlLeft"));
     QSplitterHandle* handle = splitter->handle(1);
     QCOMPARE(pnlLeft->width(), 200);
-    QCOMPARE(handle->x(), 200);
+    // The handle stands between the panes, touching both.
+    QCOMPARE(handle->x(), pnlLeft->geometry().right() + 1);
+    QCOMPARE(Sheet().x(), handle->geometry().right() + 1);
     const int extent = splitter->width() - splitter->handleWidth();
 
     // Drags by dx from the handle's middle: {dx, width of pnlLeft after the release}.

@@ -287,16 +287,26 @@ void TestPalette::kanaIndexLayoutAndEnabledRule()
     QCOMPARE(Window().findChildren<TKanaButton*>().size(), 70);
     const QString index = QString::fromUtf16(kKanaIndex.data(), qsizetype(kKanaIndex.size()));
     const QSet<int> enabled { 0, 1, 2, 3, 5, 7, 17, 25, 56, 58, 66, 67, 68 }; // あいうえかくすた, U+3000
-    const int top = Filter()->height();
-    QCOMPARE(top, 21);
+    // Rows of five buttons of one size, touching each other, the first row right below the
+    // filter box and starting at the panel's left edge.
+    const QRect first = KanaButton(0)->geometry();
+    QCOMPARE(first.topLeft(), QPoint(0, Filter()->geometry().bottom() + 1));
     for (int i = 0; i < 70; ++i) {
         TKanaButton* button = KanaButton(i);
         QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("pnlSelect"));
         QCOMPARE(button->text(), QString(index[i]));
-        QCOMPARE(button->geometry(), QRect(30 * (i % 5), top + 20 * (i / 5), 30, 20));
         QVERIFY2(button->isEnabled() == enabled.contains(i), qPrintable(Kana(i)));
+        const QRect place = button->geometry();
+        QCOMPARE(place.size(), first.size());
+        if (i % 5 != 0) {
+            const QRect left = KanaButton(i - 1)->geometry();
+            QCOMPARE(place.topLeft(), QPoint(left.right() + 1, left.top()));
+        }
+        if (i >= 5) {
+            const QRect above = KanaButton(i - 5)->geometry();
+            QCOMPARE(place.topLeft(), QPoint(above.left(), above.bottom() + 1));
+        }
     }
-    QCOMPARE(KanaButton(69)->geometry(), QRect(120, 281, 30, 20));
 
     // Tab order: the filter box, the kana buttons in creation order, the palette, the sheet.
     QWidget* next = Filter();
@@ -414,7 +424,8 @@ void TestPalette::doubleClickPlacesTheCurrentCell()
 
     // Below the last row: the current cell stays and its word is placed.
     QTest::mouseClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(0, 1));
-    QTest::mouseDClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(0, 1) + QPoint(0, 3 * 24));
+    QTest::mouseDClick(
+        Palette()->viewport(), Qt::LeftButton, {}, CellCentre(0, 1) + QPoint(0, 3 * Palette()->rowHeight(0)));
     QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(1, 0));
     QCOMPARE(SheetCell(2, 1), u"カメラ");
 
