@@ -182,7 +182,7 @@ TEST(FormatShortCut, PrefixOrderAndNames)
 
 // Every name shown in a menu can be typed back into the settings file: no name contains "num",
 // no two codes share one, none is swallowed as a modifier prefix. The keypad digits are the one
-// exception by design: their bare digit means the main-row key.
+// exception: their text is the bare digit, which the settings file reads as the main-row key.
 TEST(FormatShortCut, EveryNamedCodeParsesBack)
 {
     int named = 0;
