@@ -101,7 +101,7 @@ void ScanPlain(const TScan& scan, std::size_t from, std::size_t nuls, THitSink& 
 #define PELMORA_BITS_TARGET __attribute__((target("bmi,bmi2,popcnt")))
 #define PELMORA_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #define PELMORA_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,popcnt")))
-// Inlines every call, the block test and hit writing included, into the scan loop.
+// Inlines every call of a function, and the calls those bring in, where the targets allow.
 #define PELMORA_FLATTEN __attribute__((flatten))
 
 // Drops the candidates of a block of 64 positions from at whose middle units differ.
@@ -237,7 +237,9 @@ inline const char* PrefetchAddress(const char16_t* base, std::size_t units)
 
 // The block loop, the same for both widths: test(at) gives the TBlock of the 64 positions from
 // at on. Superblocks of 256 positions: one without hits, the common case for most filters, costs
-// one well-predicted branch. The callers are flattened, so the test is inlined into the loop.
+// one well-predicted branch. A target attribute here would hold for both widths, so the loop
+// carries only the bit instructions' target; each caller has its width's target and is
+// flattened, which inlines the loop and its test there.
 template <typename TTest>
 PELMORA_BITS_TARGET inline void ScanBlocks(const TScan& scan, THitSink& sink, TTest test)
 {
