@@ -31,6 +31,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -50,6 +51,17 @@ QString Text(const std::u16string& text)
 bool IsYellow(QRgb pixel)
 {
     return qRed(pixel) == 255 && qGreen(pixel) == 255 && qBlue(pixel) == 0;
+}
+
+// A fixed cell's raised border: its top and left edges in the light colour, its bottom and right
+// edges in the dark one (sampled at the middle of each edge).
+bool HasRaisedBorder(const QImage& image, const QRect& cell, const QPalette& palette)
+{
+    const QRgb light = palette.color(QPalette::Active, QPalette::Light).rgb();
+    const QRgb dark = palette.color(QPalette::Active, QPalette::Dark).rgb();
+    const QPoint middle = cell.center();
+    return image.pixel(middle.x(), cell.top()) == light && image.pixel(cell.left(), middle.y()) == light
+        && image.pixel(middle.x(), cell.bottom()) == dark && image.pixel(cell.right(), middle.y()) == dark;
 }
 
 // Four memo lines numbered 1 to 4: the sheet then has rows 1-4, an empty row 5 numbered "5"
@@ -748,14 +760,22 @@ void TestMainWindow::highlightPaintsMatchingCellsYellow()
     QVERIFY(!IsYellow(image.pixel(apple.right() + 1, apple.center().y())));
     QVERIFY(!IsYellow(image.pixel(apple.center().x(), apple.bottom() + 1)));
 
+    // A highlighted fixed cell keeps its raised border over the yellow.
+    const QPalette& palette = Sheet().horizontalHeader()->palette();
+    QVERIFY(
+        palette.color(QPalette::Active, QPalette::Light) != palette.color(QPalette::Active, QPalette::Dark));
+    for (const QRect& fixed : { CellRect(1, 0), CellRect(0, 1), CellRect(2, 0) })
+        QVERIFY(HasRaisedBorder(image, fixed, palette));
+
     // The text starts 2 pixels right of and 5 below the cell's corner: nothing but yellow above
-    // and left of that, and text pixels after it.
-    for (const QRect& cell : { apple, CellRect(1, 0) }) {
-        for (int y = cell.top(); y < cell.top() + 5; ++y)
-            for (int x = cell.left(); x <= cell.right(); ++x)
+    // and left of that (inside a fixed cell's border), and text pixels after it.
+    for (const auto& [cell, inside] :
+        { std::pair { apple, apple }, std::pair { CellRect(1, 0), CellRect(1, 0).adjusted(1, 1, -1, -1) } }) {
+        for (int y = inside.top(); y < cell.top() + 5; ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
                 QVERIFY(IsYellow(image.pixel(x, y)));
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
-            for (int x = cell.left(); x < cell.left() + 2; ++x)
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x < cell.left() + 2; ++x)
                 QVERIFY(IsYellow(image.pixel(x, y)));
         bool text = false;
         for (int y = cell.top() + 5; y <= cell.bottom() && !text; ++y)
@@ -837,7 +857,8 @@ void TestMainWindow::emptyHighlightWordMarksEveryEmptyCell()
         const QRect cell = CellRect(col, row);
         return IsYellow(image.pixel(cell.right() - 1, cell.bottom() - 1));
     };
-    QVERIFY(yellowAt(0, 0)); // the corner
+    QVERIFY(yellowAt(0, 0)); // the corner, with its raised border over the yellow
+    QVERIFY(HasRaisedBorder(image, CellRect(0, 0), Sheet().horizontalHeader()->palette()));
     QVERIFY(yellowAt(0, 1)); // an empty number cell
     QVERIFY(yellowAt(1, 1)); // "X"
     QVERIFY(yellowAt(2, 1)); // empty
