@@ -47,16 +47,22 @@ class ComposeTests(ProgramTest):
         # The word with "&" is placed as written, not as the menu shows it.
         program.click(*layout.kana("は"), button=3)
         program.choose_from_popup("Down", "Down", "Return")
-        # A kana with one word places it at once, without a menu.
+        # A kana with one word places it at once, without a menu. The click leaves the focus and
+        # the selected text in the filter box: the typed filter replaces it, and Enter places its
+        # one candidate in the next field.
+        program.click(*layout.filter_box())
+        program.key("ctrl+a")
         program.click(*layout.kana("ね"), button=3)
-        self.assertSheet(program, "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,,,\r\n")
+        program.type("いぬ")
+        program.key("Return")
+        self.assertSheet(program, "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,犬,,\r\n")
 
         program.key("alt+F4")
         self.assertEqual(program.wait_exit(), 0)
-        self.assertEqual(self.dir.read("now.csv"), utf16_text(TWO_ROWS + ["3,猫,,,"]))
+        self.assertEqual(self.dir.read("now.csv"), utf16_text(TWO_ROWS + ["3,猫,犬,,"]))
 
         restarted = self.dir.launch()
-        self.assertEqual(restarted.sheet_csv(), "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,,,\r\n4,,,,\r\n")
+        self.assertEqual(restarted.sheet_csv(), "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,犬,,\r\n4,,,,\r\n")
 
     def test_disabled_kana_button_and_empty_palette_place_nothing(self):
         program = self.dir.launch()
