@@ -1,5 +1,7 @@
 #include "PaletteModel.h"
 
+#include "PaintedText.h"
+
 #include <string_view>
 
 TPaletteModel::TPaletteModel(const TPalette& palette, QObject* parent)
@@ -22,6 +24,5 @@ QVariant TPaletteModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const std::u16string_view word = m_palette.Cell(index.column(), index.row());
-    return QString(reinterpret_cast<const QChar*>(word.data()), static_cast<qsizetype>(word.size()));
+    return PaintedText(m_palette.Cell(index.column(), index.row()));
 }

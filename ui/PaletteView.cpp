@@ -24,9 +24,9 @@ bool TPaletteView::OnBlankArea(const QMouseEvent* event) const
 
 void TPaletteView::mousePressEvent(QMouseEvent* event)
 {
-    // Neither a right click nor a click beside the cells moves the current cell or the selection.
-    m_bSkipRelease
-        = event->button() == Qt::RightButton || (event->button() == Qt::LeftButton && OnBlankArea(event));
+    // Only a left click on a cell moves the current cell or the selection: no other button does,
+    // nor a click beside the cells.
+    m_bSkipRelease = event->button() != Qt::LeftButton || OnBlankArea(event);
     if (m_bSkipRelease) {
         setFocus(Qt::MouseFocusReason);
         event->accept();

@@ -4,9 +4,10 @@
 // cells and no type-ahead search.
 //
 // Mouse rules of the palette: a left click on a cell makes it current; a click on the blank
-// area below the last row changes nothing; a right click only takes the focus. A left
-// double-click anywhere in the viewport, below the last row too, emits viewportDoubleClicked
-// after the first click has done its work, so the cell under the pointer is current by then.
+// area below the last row changes nothing; a click of any other button only takes the focus.
+// A left double-click anywhere in the viewport, below the last row too, emits
+// viewportDoubleClicked after the first click has done its work, so the cell under the pointer
+// is current by then.
 
 #include <QTableView>
 

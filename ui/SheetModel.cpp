@@ -1,18 +1,11 @@
 #include "SheetModel.h"
 
+#include "PaintedText.h"
+
 #include <QScopedValueRollback>
 #include <QString>
 
 #include <algorithm>
-
-namespace {
-
-QString ToQString(const std::u16string& text)
-{
-    return QString::fromStdU16String(text);
-}
-
-} // namespace
 
 TSheetModel::TSheetModel(TMemoSheet& sheet, QObject* parent)
     : QAbstractTableModel(parent)
@@ -36,7 +29,7 @@ QVariant TSheetModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    return ToQString(m_sheet.Cell(index.column() + 1, index.row() + 1));
+    return PaintedText(m_sheet.Cell(index.column() + 1, index.row() + 1));
 }
 
 QVariant TSheetModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -44,8 +37,8 @@ QVariant TSheetModel::headerData(int section, Qt::Orientation orientation, int r
     if (role != Qt::DisplayRole || section < 0)
         return {};
     if (orientation == Qt::Horizontal)
-        return section < columnCount() ? ToQString(m_sheet.Cell(section + 1, 0)) : QVariant();
-    return section < m_nRows ? ToQString(m_sheet.Cell(0, section + 1)) : QVariant();
+        return section < columnCount() ? PaintedText(m_sheet.Cell(section + 1, 0)) : QVariant();
+    return section < m_nRows ? PaintedText(m_sheet.Cell(0, section + 1)) : QVariant();
 }
 
 Qt::ItemFlags TSheetModel::flags(const QModelIndex& index) const

@@ -1,6 +1,8 @@
 #pragma once
 // The memo sheet as a Qt table model. The sheet's fixed row 0 and column 0 become the view's
-// headers, so model row r is sheet row r + 1 and model column c is sheet column c + 1.
+// headers, so model row r is sheet row r + 1 and model column c is sheet column c + 1. The model
+// serves the view only: a cell's display text is the part of it that is painted (PaintedText.h);
+// the sheet holds the whole text.
 //
 // The model follows the sheet through IMemoSheetListener. The sheet tells of a change after it
 // has made it, so the model keeps its own row count and moves it between the begin/end calls

@@ -14,6 +14,7 @@
 #include <QShowEvent>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <qdrawutil.h>
 
 namespace {
 
@@ -22,6 +23,13 @@ namespace {
 QRect FixedCellRect(const QRect& section)
 {
     return section.adjusted(0, 0, -kGridLineWidth, -kGridLineWidth);
+}
+
+// The raised one-pixel border of a fixed cell, drawn last so that it stands over whatever the
+// cell-paint handler filled the cell with.
+void DrawRaisedBorder(QPainter& painter, const QRect& cell, const QPalette& palette)
+{
+    qDrawShadePanel(&painter, cell, palette, false, 1, nullptr);
 }
 
 QPalette::ColorGroup ColorGroupOf(QStyle::State state)
@@ -69,6 +77,7 @@ protected:
         painter->setPen(palette().color(QPalette::ButtonText));
         m_pView->DrawCell(*painter, horizontal ? logicalIndex + 1 : 0, horizontal ? 0 : logicalIndex + 1,
             FixedCellRect(rect));
+        DrawRaisedBorder(*painter, FixedCellRect(rect), palette());
         painter->restore();
     }
 
@@ -143,6 +152,8 @@ TSheetView::TSheetView(QWidget* parent)
         if (!m_bSyncing)
             ReportTopRow();
     });
+    // The user scrolled (scroll bar, wheel, keys on the bar): the view is theirs from now on.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_bHoldStartView = false; });
 }
 
 void TSheetView::SetSheetModel(TSheetModel* model)
@@ -191,8 +202,9 @@ bool TSheetView::eventFilter(QObject* watched, QEvent* event)
 
 void TSheetView::mousePressEvent(QMouseEvent* event)
 {
-    // The right button leaves the current cell and the selection where they are.
-    if (event->button() == Qt::RightButton) {
+    // Only the left button moves the current cell; the others leave it and the selection where
+    // they are.
+    if (event->button() != Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);
         event->accept();
         return;
@@ -209,8 +221,18 @@ void TSheetView::contextMenuEvent(QContextMenuEvent* event)
 void TSheetView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    if (m_pModel)
-        m_pModel->SetViewCapacity(viewport()->height() / kGridRowPitch);
+    if (!m_pModel)
+        return;
+    m_pModel->SetViewCapacity(viewport()->height() / kGridRowPitch);
+    // A window manager frames the window after it is shown, and the grid shrinks by the frame:
+    // the start's view is made again at the final size.
+    if (m_bHoldStartView && isVisible() && currentIndex().isValid()) {
+        {
+            const QScopedValueRollback<bool> guard(m_bSyncing, true);
+            scrollTo(currentIndex());
+        }
+        ReportTopRow();
+    }
 }
 
 void TSheetView::showEvent(QShowEvent* event)
@@ -224,14 +246,17 @@ void TSheetView::showEvent(QShowEvent* event)
         if (currentIndex().isValid())
             scrollTo(currentIndex());
         ReportTopRow();
+        m_bHoldStartView = true;
     }
 }
 
 void TSheetView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (!m_bSyncing && m_pModel)
+    if (!m_bSyncing && m_pModel) {
+        m_bHoldStartView = false;
         m_pModel->SetCursorFromView(current);
+    }
 }
 
 void TSheetView::ShowCursor(const QModelIndex& current)
@@ -243,6 +268,7 @@ void TSheetView::ShowCursor(const QModelIndex& current)
         selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
         if (!isVisible())
             return;
+        m_bHoldStartView = false;
         updateGeometries();
         scrollTo(current);
     }
@@ -254,6 +280,7 @@ void TSheetView::ShowTopRow(int topRow)
     // Until the grid is on screen the sheet keeps the value; showEvent applies it.
     if (!isVisible())
         return;
+    m_bHoldStartView = false;
     {
         const QScopedValueRollback<bool> guard(m_bSyncing, true);
         updateGeometries();
@@ -292,4 +319,5 @@ void TSheetView::PaintCorner(QWidget* corner)
     painter.setFont(horizontalHeader()->font());
     painter.setPen(horizontalHeader()->palette().color(QPalette::ButtonText));
     DrawCell(painter, 0, 0, FixedCellRect(corner->rect()));
+    DrawRaisedBorder(painter, FixedCellRect(corner->rect()), horizontalHeader()->palette());
 }

@@ -4,12 +4,17 @@
 // columns of rows 1 on are cells that can become current. Cells are 64 x 24 pixels, fixed, with
 // one-pixel grid lines between them.
 //
-// The grid never edits: typing changes no cell and does not move the cursor either. Clicks and
-// the navigation keys move the current cell, which the sheet's cursor follows; a right-click
-// focuses the grid and opens its context menu without moving the current cell.
+// The grid never edits: typing changes no cell and does not move the cursor either. Left clicks
+// and the navigation keys move the current cell, which the sheet's cursor follows; a right-click
+// focuses the grid and opens its context menu without moving the current cell, and no other
+// button moves it either.
+//
+// The view that the first show sets up (the cursor cell in sight) is kept through the resizes
+// that follow, as the window manager frames the window and the client area takes its final
+// size, until the user or the program scrolls or moves the cursor.
 //
 // Every cell, fixed ones included, is first painted the grid's usual way and then handed to the
-// cell-paint handler.
+// cell-paint handler; a fixed cell's raised border is drawn after the handler, over its edges.
 
 #include <QTableView>
 
@@ -62,4 +67,5 @@ private:
     QWidget* m_pCorner = nullptr;
     TDrawCellHandler m_drawCell;
     bool m_bSyncing = false; // the view is following the sheet; do not report back
+    bool m_bHoldStartView = false; // resizes bring the cursor cell back into sight
 };

@@ -9,6 +9,7 @@
 #include "Exceptions.h"
 #include "MemoFiles.h"
 #include "MenuActionItem.h"
+#include "PaintedText.h"
 #include "PaneSplitter.h"
 #include "SheetView.h"
 
@@ -204,16 +205,18 @@ void TfrmMain::mnuClipTsvClick()
 
 void TfrmMain::CopySheetToClipboard(char16_t separator)
 {
+    // Qt gives no system error text for a clipboard that fails; the message carries a short
+    // reason of our own, in the message's language.
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr)
-        throw EClipboardError(u"(no clipboard)");
+        throw EClipboardError(u"（使用できません）");
     const QString text = QString::fromStdU16String(SheetToClipboardText(m_sheet, separator));
     // Replaces every format the clipboard held.
     clipboard->setText(text, QClipboard::Clipboard);
     // Qt reports no failure of its own; a clipboard that did not take the text (another program
     // kept it) gives back something else.
     if (clipboard->text(QClipboard::Clipboard) != text)
-        throw EClipboardError(u"(the clipboard did not take the text)");
+        throw EClipboardError(u"（テキストを受け付けませんでした）");
 }
 
 void TfrmMain::sgInputDrawCell(QPainter& canvas, int ACol, int ARow, const QRect& Rect)
@@ -228,8 +231,7 @@ void TfrmMain::sgInputDrawCell(QPainter& canvas, int ACol, int ARow, const QRect
     canvas.setClipRect(Rect, Qt::IntersectClip);
     const QRect textRect(
         Rect.left() + 2, Rect.top() + 5, std::max(0, Rect.width() - 2), std::max(0, Rect.height() - 5));
-    canvas.drawText(
-        textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdU16String(text));
+    canvas.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, PaintedText(text));
     canvas.restore();
 }
 

@@ -12,6 +12,7 @@ import ctypes.util
 import fcntl
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import tempfile
@@ -74,6 +75,19 @@ def save_screen():
     if subprocess.run(["import", "-window", "root", path], capture_output=True).returncode != 0:
         return "(none taken)"
     return path
+
+
+def screen_column(x, top, height):
+    """The colours (r, g, b) of a column of screen pixels, from (x, top) downwards."""
+    data = subprocess.run(["import", "-window", "root", "-crop", f"1x{height}+{x}+{top}", "+repage",
+                           "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+    # A binary PPM: "P6", width, height and the largest value, each ended by one blank; then
+    # the pixels, whose bytes may look like blanks too.
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    if not header or int(header[1]) != 1 or int(header[2]) != height or int(header[3]) != 255:
+        raise RuntimeError("import gave no 8-bit PPM of the column")
+    pixels = data[header.end():]
+    return [tuple(pixels[i:i + 3]) for i in range(0, 3 * height, 3)]
 
 
 def utf16_text(lines):

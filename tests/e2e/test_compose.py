@@ -2,7 +2,8 @@
 at the next start, the past log old.csv, and clearing."""
 import unittest
 
-from pelmora_e2e import BOM, ProgramTest, settings_text, utf16_text, window_name
+from pelmora_e2e import (BOM, ProgramTest, frame_geometry, poll, screen_column, settings_text, utf16_text,
+                         window_name)
 
 VOCABULARY = utf16_text([
     "犬,動物,いぬ",
@@ -46,16 +47,22 @@ class ComposeTests(ProgramTest):
         # The word with "&" is placed as written, not as the menu shows it.
         program.click(*layout.kana("は"), button=3)
         program.choose_from_popup("Down", "Down", "Return")
-        # A kana with one word places it at once, without a menu.
+        # A kana with one word places it at once, without a menu. The click leaves the focus and
+        # the selected text in the filter box: the typed filter replaces it, and Enter places its
+        # one candidate in the next field.
+        program.click(*layout.filter_box())
+        program.key("ctrl+a")
         program.click(*layout.kana("ね"), button=3)
-        self.assertSheet(program, "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,,,\r\n")
+        program.type("いぬ")
+        program.key("Return")
+        self.assertSheet(program, "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,犬,,\r\n")
 
         program.key("alt+F4")
         self.assertEqual(program.wait_exit(), 0)
-        self.assertEqual(self.dir.read("now.csv"), utf16_text(TWO_ROWS + ["3,猫,,,"]))
+        self.assertEqual(self.dir.read("now.csv"), utf16_text(TWO_ROWS + ["3,猫,犬,,"]))
 
         restarted = self.dir.launch()
-        self.assertEqual(restarted.sheet_csv(), "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,,,\r\n4,,,,\r\n")
+        self.assertEqual(restarted.sheet_csv(), "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,犬,,\r\n4,,,,\r\n")
 
     def test_disabled_kana_button_and_empty_palette_place_nothing(self):
         program = self.dir.launch()
@@ -138,6 +145,53 @@ class MemoFileTests(ProgramTest):
                     # No changes nothing, not even the change mark: now.csv is not written.
                     self.assertEqual(self.dir.snapshot()["now.csv"], before)
                 self.assertEqual(self.dir.read("now.csv"), memo)
+
+
+class StartViewTests(ProgramTest):
+    # Forty rows: the cursor starts on the empty row 41 below them, more rows than the sheet
+    # shows. The number cells of rows 40 and 41 are highlight words, so that in the fixed column
+    # both show as yellow blocks, each as high as the part of its cell on screen.
+    files = {
+        "DECO.csv": VOCABULARY,
+        "pelmora.ini": settings_text(extra_lines=["[Highlight]", "word=40,41", ""]),
+        "now.csv": utf16_text([f"{n},犬,,猫," for n in range(1, 41)]),
+    }
+
+    def test_cursor_row_starts_whole_as_the_bottom_row_of_the_sheet(self):
+        program = self.dir.launch()
+        layout = program.layout()
+        # The window manager's frame takes its part of the 800 x 600 only once the window is on
+        # screen; the client area shrinks then.
+        poll(lambda: frame_geometry(program.wid) == (0, 0, 800, 600), 10, "the framed window's final size")
+        x, y, _, height = program.geometry()
+        column_x = x + layout.sheet_cell(0, 0)[0]
+        top = y + layout.top
+
+        def yellow_runs():
+            """(first, last) screen rows of each yellow run down the fixed column."""
+            runs = []
+            for offset, colour in enumerate(screen_column(column_x, top, height - layout.top)):
+                if colour == (255, 255, 0):
+                    if runs and runs[-1][1] == top + offset - 1:
+                        runs[-1][1] = top + offset
+                    else:
+                        runs.append([top + offset, top + offset])
+            return runs
+
+        last = []
+
+        def both_whole():
+            last[:] = yellow_runs()
+            return len(last) == 2 and last[0][1] - last[0][0] == last[1][1] - last[1][0]
+        try:
+            poll(both_whole, 10, "rows 40 and 41 to show whole")
+        except AssertionError:
+            self.fail(f"yellow number cells of rows 40 and 41 at screen rows {last}")
+        (row40_top, _), (row41_top, row41_bottom) = last
+        pitch = row41_top - row40_top
+        self.assertGreater(pitch, 0)
+        # Row 41 is the bottom row: less than a row of the sheet lies below it.
+        self.assertLess(y + height - 1 - row41_bottom, pitch)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 
 #include "ErrorBox.h"
 #include "GridView.h"
+#include "PaintedText.h"
 #include "PaletteView.h"
 #include "SheetView.h"
 #include "TfrmMain.h"
@@ -23,14 +24,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEngine>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -51,6 +56,75 @@ bool IsYellow(QRgb pixel)
 {
     return qRed(pixel) == 255 && qGreen(pixel) == 255 && qBlue(pixel) == 0;
 }
+
+// A fixed cell's raised border: its top and left edges in the light colour, its bottom and right
+// edges in the dark one (sampled at the middle of each edge).
+bool HasRaisedBorder(const QImage& image, const QRect& cell, const QPalette& palette)
+{
+    const QRgb light = palette.color(QPalette::Active, QPalette::Light).rgb();
+    const QRgb dark = palette.color(QPalette::Active, QPalette::Dark).rgb();
+    const QPoint middle = cell.center();
+    return image.pixel(middle.x(), cell.top()) == light && image.pixel(cell.left(), middle.y()) == light
+        && image.pixel(middle.x(), cell.bottom()) == dark && image.pixel(cell.right(), middle.y()) == dark;
+}
+
+// A paint device that draws nothing and keeps every text drawn on it, as the painter hands it on.
+class TDrawnTexts final : public QPaintDevice {
+public:
+    const QStringList& Texts() const { return m_texts; }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 2000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 530;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class TEngine final : public QPaintEngine {
+    public:
+        explicit TEngine(QStringList& texts)
+            : QPaintEngine(QPaintEngine::AllFeatures)
+            , m_texts(texts)
+        {
+        }
+        bool begin(QPaintDevice* /*device*/) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState& /*state*/) override { }
+        void drawPixmap(const QRectF& /*r*/, const QPixmap& /*pm*/, const QRectF& /*sr*/) override { }
+        void drawPath(const QPainterPath& /*path*/) override { }
+        void drawPolygon(const QPointF* /*points*/, int /*count*/, PolygonDrawMode /*mode*/) override { }
+        void drawTextItem(const QPointF& /*p*/, const QTextItem& item) override { m_texts << item.text(); }
+
+    private:
+        QStringList& m_texts;
+    };
+
+    QStringList m_texts;
+    mutable TEngine m_engine { m_texts };
+};
 
 // Four memo lines numbered 1 to 4: the sheet then has rows 1-4, an empty row 5 numbered "5"
 // holding the cursor, and a row count of 6.
@@ -86,6 +160,7 @@ private slots:
     void pastLogFailureKeepsTheSheet();
     void clipboardCopies_data();
     void clipboardCopies();
+    void clipboardThatKeepsOtherTextReportsInJapanese();
     void closeWritesTheMemoOnlyWhenChanged();
     void closeWithFailingMemoWriteStaysOpen();
     void closeKeepsAMemoTheStartNeverRead();
@@ -93,6 +168,7 @@ private slots:
     void highlightPaintsMatchingCellsYellow();
     void highlightTextTakesTheColourTheGridChose();
     void emptyHighlightWordMarksEveryEmptyCell();
+    void cellsPaintOnlyTheHeadOfALongText();
     void layoutIsReadAndWrittenBackExactly();
     void maximisedCloseKeepsTheNormalLayout();
     void neverShownWindowWritesNoSettings();
@@ -385,6 +461,11 @@ void TestMainWindow::userMovesOnlyMoveTheCursor()
     QCOMPARE(sheet.Col(), 3);
     QCOMPARE(sheet.Row(), 2);
     QCOMPARE(&view, QApplication::focusWidget());
+    // Only the left button moves the cursor.
+    QTest::mouseClick(
+        view.viewport(), Qt::MiddleButton, {}, view.visualRect(view.model()->index(3, 0)).center());
+    QCOMPARE(sheet.Col(), 3);
+    QCOMPARE(sheet.Row(), 2);
 
     QTest::keyClick(&view, Qt::Key_Left);
     QCOMPARE(sheet.Col(), 2);
@@ -631,6 +712,29 @@ void TestMainWindow::clipboardCopies()
     QCOMPARE(window.Sheet().Row(), 3);
 }
 
+void TestMainWindow::clipboardThatKeepsOtherTextReportsInJapanese()
+{
+    TfrmMain& window = OpenShown();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Another owner takes the clipboard back as soon as the copy lands on it.
+    const QString other = QStringLiteral("kept by another program");
+    const QMetaObject::Connection takeBack
+        = connect(clipboard, &QClipboard::dataChanged, clipboard, [clipboard, other] {
+              if (clipboard->text() != other)
+                  clipboard->setText(other);
+          });
+    Trigger("mnuClipTsv");
+    disconnect(takeBack);
+    QCOMPARE(clipboard->text(), other);
+    QCOMPARE(m_errors.size(), 1);
+    const QString& message = m_errors.front();
+    QVERIFY2(message.startsWith(QStringLiteral("クリップボード ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral(" を開けません")), qPrintable(message));
+    // The reason in place of the system's error text reads as Japanese too: no Latin letter.
+    QVERIFY2(!message.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(message));
+    QVERIFY(!window.IsChanged());
+}
+
 void TestMainWindow::closeWritesTheMemoOnlyWhenChanged()
 {
     // Unchanged: only the settings file is written.
@@ -748,14 +852,22 @@ void TestMainWindow::highlightPaintsMatchingCellsYellow()
     QVERIFY(!IsYellow(image.pixel(apple.right() + 1, apple.center().y())));
     QVERIFY(!IsYellow(image.pixel(apple.center().x(), apple.bottom() + 1)));
 
+    // A highlighted fixed cell keeps its raised border over the yellow.
+    const QPalette& palette = Sheet().horizontalHeader()->palette();
+    QVERIFY(
+        palette.color(QPalette::Active, QPalette::Light) != palette.color(QPalette::Active, QPalette::Dark));
+    for (const QRect& fixed : { CellRect(1, 0), CellRect(0, 1), CellRect(2, 0) })
+        QVERIFY(HasRaisedBorder(image, fixed, palette));
+
     // The text starts 2 pixels right of and 5 below the cell's corner: nothing but yellow above
-    // and left of that, and text pixels after it.
-    for (const QRect& cell : { apple, CellRect(1, 0) }) {
-        for (int y = cell.top(); y < cell.top() + 5; ++y)
-            for (int x = cell.left(); x <= cell.right(); ++x)
+    // and left of that (inside a fixed cell's border), and text pixels after it.
+    for (const auto& [cell, inside] :
+        { std::pair { apple, apple }, std::pair { CellRect(1, 0), CellRect(1, 0).adjusted(1, 1, -1, -1) } }) {
+        for (int y = inside.top(); y < cell.top() + 5; ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
                 QVERIFY(IsYellow(image.pixel(x, y)));
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
-            for (int x = cell.left(); x < cell.left() + 2; ++x)
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x < cell.left() + 2; ++x)
                 QVERIFY(IsYellow(image.pixel(x, y)));
         bool text = false;
         for (int y = cell.top() + 5; y <= cell.bottom() && !text; ++y)
@@ -837,12 +949,47 @@ void TestMainWindow::emptyHighlightWordMarksEveryEmptyCell()
         const QRect cell = CellRect(col, row);
         return IsYellow(image.pixel(cell.right() - 1, cell.bottom() - 1));
     };
-    QVERIFY(yellowAt(0, 0)); // the corner
+    QVERIFY(yellowAt(0, 0)); // the corner, with its raised border over the yellow
+    QVERIFY(HasRaisedBorder(image, CellRect(0, 0), Sheet().horizontalHeader()->palette()));
     QVERIFY(yellowAt(0, 1)); // an empty number cell
     QVERIFY(yellowAt(1, 1)); // "X"
     QVERIFY(yellowAt(2, 1)); // empty
     QVERIFY(!yellowAt(3, 1)); // "y"
     QVERIFY(!yellowAt(1, 0)); // header "1"
+}
+
+void TestMainWindow::cellsPaintOnlyTheHeadOfALongText()
+{
+    // A word of five million units, a highlight word of a thousand (in a number cell and a field),
+    // and a text whose cut would fall inside a surrogate pair.
+    const QString huge(5'000'000, QLatin1Char('w'));
+    const QString highlight(1000, QChar(0x3042));
+    const QString pairAtCut = QString(kMaxPaintedUnits - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600b");
+    Write(QStringLiteral("pelmora.ini"),
+        { QStringLiteral("[Highlight]"), QStringLiteral("word=") + highlight });
+    Write(QStringLiteral("now.csv"),
+        { highlight + u',' + huge + u',' + pairAtCut + u',' + highlight + u',', QStringLiteral("2,x,,,") });
+    TfrmMain& window = OpenShown();
+    QCOMPARE(window.Sheet().Cell(1, 1).size(), std::size_t { 5'000'000 });
+    const QAbstractItemModel& model = *Sheet().model();
+    QCOMPARE(model.index(0, 0).data().toString(), huge.left(kMaxPaintedUnits));
+    QCOMPARE(model.index(0, 1).data().toString(), pairAtCut.left(kMaxPaintedUnits - 1));
+    QCOMPARE(model.headerData(0, Qt::Vertical).toString(), highlight.left(kMaxPaintedUnits));
+
+    TDrawnTexts drawn;
+    Sheet().render(&drawn);
+    const QStringList& texts = drawn.Texts();
+    const auto drawnStartingWith = [&texts](QChar c) {
+        return std::any_of(
+            texts.begin(), texts.end(), [c](const QString& text) { return text.startsWith(QString(8, c)); });
+    };
+    // The long cells were painted (the highlighted ones by the highlight painting too), and no
+    // text drawn was longer than the head.
+    QVERIFY(drawnStartingWith(QLatin1Char('w')));
+    QVERIFY(drawnStartingWith(QChar(0x3042)));
+    for (const QString& text : texts)
+        QVERIFY2(text.size() <= static_cast<qsizetype>(kMaxPaintedUnits),
+            qPrintable(QString::number(text.size())));
 }
 
 void TestMainWindow::layoutIsReadAndWrittenBackExactly()

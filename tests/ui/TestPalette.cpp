@@ -97,6 +97,7 @@ private slots:
     void rightReleaseOnKanaButtons();
     void longCandidateListScrollsInOneColumn();
     void disabledAndOtherMouseButtonsDoNothing();
+    void kanaButtonsTakeTheFocusByTabOnly();
 
     void shortCutTextsInTheMenu();
     void boundKeysRunTheirCommands();
@@ -436,10 +437,18 @@ void TestPalette::doubleClickPlacesTheCurrentCell()
     QCOMPARE(Window().Sheet().Col(), 1);
     QVERIFY(Window().IsChanged());
 
-    // The right button neither moves the current cell nor places anything.
-    QTest::mouseDClick(Palette()->viewport(), Qt::RightButton, {}, CellCentre(0, 0));
-    QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(1, 1));
+    // No button but the left moves the current cell or places anything with a click or a
+    // double-click; a double-click below the last row then places the current cell's word.
+    QTest::mouseClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(0, 0));
+    for (const Qt::MouseButton button : { Qt::RightButton, Qt::MiddleButton, Qt::BackButton }) {
+        QTest::mouseClick(Palette()->viewport(), button, {}, CellCentre(2, 0));
+        QTest::mouseDClick(Palette()->viewport(), button, {}, CellCentre(2, 0));
+        QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(0, 0));
+    }
+    QCOMPARE(Window().Sheet().Row(), 2);
     QCOMPARE(Window().Sheet().Col(), 1);
+    QTest::mouseDClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(0, 1) + QPoint(0, 3 * 24));
+    QCOMPARE(SheetCell(1, 2), u"かさ");
 }
 
 void TestPalette::enterWithNoOrOneCandidate()
@@ -594,9 +603,34 @@ void TestPalette::disabledAndOtherMouseButtonsDoNothing()
     QVERIFY(!KanaButton(29)->isEnabled()); // と: とり reads in katakana
     QTest::mouseClick(KanaButton(29), Qt::LeftButton);
     QTest::mouseRelease(KanaButton(29), Qt::RightButton);
+    // A right press on す (one word) let go away from the button.
+    QTest::mousePress(KanaButton(17), Qt::RightButton);
+    QTest::mouseRelease(KanaButton(17), Qt::RightButton, {}, QPoint(-4, KanaButton(17)->height() / 2));
     QCOMPARE(Words(*Palette()->model()), before);
     QVERIFY(!CandidateMenu()->isVisible());
     QVERIFY(!Window().IsChanged());
+}
+
+void TestPalette::kanaButtonsTakeTheFocusByTabOnly()
+{
+    Window();
+    Filter()->setFocus();
+    QTRY_VERIFY(Filter()->hasFocus());
+    for (const Qt::MouseButton button : { Qt::LeftButton, Qt::MiddleButton }) {
+        QTest::mouseClick(KanaButton(1), button); // い
+        QCOMPARE(QApplication::focusWidget(), Filter());
+    }
+    // After a right-click pick (す: one word, placed at once) typing and Enter still go to the
+    // filter box: its one candidate lands in the next field.
+    QTest::mouseClick(KanaButton(17), Qt::RightButton);
+    QCOMPARE(SheetCell(1, 1), u"すいか");
+    QCOMPARE(QApplication::focusWidget(), Filter());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dog"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(SheetCell(2, 1), u"いぬ");
+    // Tab reaches the first enabled button.
+    QTest::keyClick(Filter(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), KanaButton(0));
 }
 
 // --- Shortcuts ---------------------------------------------------------------------------------
