@@ -1,6 +1,7 @@
 // The entry routine: the single-instance guard first, then the framework, the main window and
 // the event loop; the guard is released as soon as the loop has ended.
 
+#include "QtJapaneseTexts.h"
 #include "SingleInstanceGuard.h"
 #include "TfrmMain.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     int frameworkArgc = argc > 0 ? 1 : 0;
     char* frameworkArgv[] = { argc > 0 ? argv[0] : nullptr, nullptr };
     QApplication app(frameworkArgc, frameworkArgv);
+    InstallQtJapaneseTexts(app);
 
     // The constructor runs the creation handler; the window is shown only after it has finished.
     TfrmMain window(ExecutablePath());

@@ -92,6 +92,9 @@ void TfrmMain::ConnectPalette()
     }));
     connect(sgData, &TPaletteView::viewportDoubleClicked, this,
         [this] { RunGuarded(this, [this] { sgDataDblClick(); }); });
+    // Enter on the palette picks its current cell exactly as a double-click does.
+    connect(sgData, &TPaletteView::enterPressed, this,
+        [this] { RunGuarded(this, [this] { sgDataDblClick(); }); });
     // Owned by the window, whose children go in the order they were made: the menu, made
     // earlier, is gone before its style.
     auto* menuStyle = new TScrollingMenuStyle;

@@ -1,9 +1,12 @@
 // The window layout and the highlight words from the settings file, and the layout written
 // back at every close.
 
+#include "ScreenPlacement.h"
 #include "SettingsFile.h"
 #include "TfrmMain.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -18,6 +21,19 @@ TWindowState WindowStateOf(const QWidget& window)
     return TWindowState::Normal;
 }
 
+// The frame moved onto the primary screen when it leaves too little of the window on every
+// screen; unchanged otherwise.
+QRect OnSomeScreen(const QRect& frame)
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr)
+        return frame;
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    return PlaceOnSomeScreen(frame, screens, primary->availableGeometry());
+}
+
 } // namespace
 
 std::string TfrmMain::SettingsPath() const
@@ -29,12 +45,21 @@ void TfrmMain::LoadFormSettings(const std::u16string& sectionName)
 {
     const TSettingsFile ini = TSettingsFile::Load(SettingsPath());
     const TFormLayout layout = ReadFormLayout(ini, sectionName);
-    // In this order, each as read, compared with nothing. A window's position is that of its
-    // frame.
+    // In this order, each as read and compared with nothing but the screens below. A window's
+    // position is that of its frame.
     move(pos().x(), layout.Top);
     move(layout.Left, pos().y());
     SetOuterHeight(layout.Height);
     SetOuterWidth(layout.Width);
+    // The window always opens where it can be seen; the place that results is the one written
+    // back at close.
+    const QRect saved(pos(), m_outerSizeWanted);
+    const QRect placed = OnSomeScreen(saved);
+    if (placed != saved) {
+        move(placed.topLeft());
+        SetOuterHeight(placed.height());
+        SetOuterWidth(placed.width());
+    }
     SetPaneWidthLeft(layout.PnlLeftW);
     SetPaneHeightSelect(layout.PnlSelectB);
 

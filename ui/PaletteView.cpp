@@ -3,6 +3,7 @@
 #include "GridView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 TPaletteView::TPaletteView(QWidget* parent)
@@ -16,6 +17,16 @@ TPaletteView::TPaletteView(QWidget* parent)
 }
 
 void TPaletteView::keyboardSearch(const QString& /*search*/) { }
+
+void TPaletteView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        emit enterPressed();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
 
 bool TPaletteView::OnBlankArea(const QMouseEvent* event) const
 {

@@ -8,6 +8,10 @@
 // A left double-click anywhere in the viewport, below the last row too, emits
 // viewportDoubleClicked after the first click has done its work, so the cell under the pointer
 // is current by then.
+//
+// Keyboard: the cursor keys move the current cell; Enter, from the main row or the keypad and
+// with any modifiers, emits enterPressed, the keyboard's way to pick the current cell. A main-menu
+// shortcut bound to the key is dispatched before the palette sees it.
 
 #include <QTableView>
 
@@ -22,8 +26,10 @@ public:
 
 signals:
     void viewportDoubleClicked();
+    void enterPressed();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

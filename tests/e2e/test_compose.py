@@ -64,6 +64,19 @@ class ComposeTests(ProgramTest):
         restarted = self.dir.launch()
         self.assertEqual(restarted.sheet_csv(), "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,猫,犬,,\r\n4,,,,\r\n")
 
+    def test_enter_on_the_palette_places_its_current_cell(self):
+        program = self.dir.launch()
+        layout = program.layout()
+        # The kana button gives 赤, 青, 秋 in the first palette row; a left click makes 青 current
+        # and gives the palette the focus.
+        program.click(*layout.kana("あ"))
+        program.click(*layout.palette_cell(1, 0))
+        program.key("Return")
+        # The cursor keys walk the palette; the keypad's Enter places as well.
+        program.key("Right", "KP_Enter")
+        self.assertSheet(program, "1,青,秋,,\r\n")
+        self.assertEqual(program.popups(), [])
+
     def test_disabled_kana_button_and_empty_palette_place_nothing(self):
         program = self.dir.launch()
         layout = program.layout()

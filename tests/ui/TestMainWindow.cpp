@@ -27,6 +27,7 @@
 #include <QPaintEngine>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -170,6 +171,8 @@ private slots:
     void emptyHighlightWordMarksEveryEmptyCell();
     void cellsPaintOnlyTheHeadOfALongText();
     void layoutIsReadAndWrittenBackExactly();
+    void savedPlaceOffEveryScreenMovesToThePrimary_data();
+    void savedPlaceOffEveryScreenMovesToThePrimary();
     void maximisedCloseKeepsTheNormalLayout();
     void neverShownWindowWritesNoSettings();
     void splittersCollapseAndKeepTheNeighbour();
@@ -1026,6 +1029,59 @@ void TestMainWindow::layoutIsReadAndWrittenBackExactly()
             QStringLiteral("mnuExit=Ctrl+Q"),
             QString(),
         }));
+}
+
+void TestMainWindow::savedPlaceOffEveryScreenMovesToThePrimary_data()
+{
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<bool>("moved");
+
+    // Relative to the primary screen's available area; the offscreen platform has one screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(screen.width() * 3 / 4, screen.height() * 3 / 4);
+    const QSize larger = screen.size() + QSize(400, 300);
+    QTest::newRow("on the screen") << QRect(screen.topLeft() + QPoint(64, 120), size) << false;
+    QTest::newRow("half off the right edge")
+        << QRect(screen.topLeft() + QPoint(screen.width() - size.width() / 2, 0), size) << false;
+    QTest::newRow("half below the bottom edge")
+        << QRect(screen.topLeft() + QPoint(0, screen.height() - size.height() / 2), size) << false;
+    QTest::newRow("larger than the screen, on it") << QRect(screen.topLeft(), larger) << false;
+    QTest::newRow("Left=50000") << QRect(QPoint(50000, 0), size) << true;
+    QTest::newRow("Left=5000, Top=3000") << QRect(QPoint(5000, 3000), size) << true;
+    QTest::newRow("far left and above") << QRect(QPoint(-5000, -3000), size) << true;
+    // Only a corner or a strip shows: too little to see or take hold of.
+    QTest::newRow("69 x 32 corner") << QRect(screen.bottomRight() - QPoint(68, 31), size) << true;
+    QTest::newRow("strip of 20 above the top edge")
+        << QRect(screen.topLeft() + QPoint(0, 20 - size.height()), size) << true;
+    QTest::newRow("larger than the screen, off it") << QRect(QPoint(50000, 3000), larger) << true;
+}
+
+void TestMainWindow::savedPlaceOffEveryScreenMovesToThePrimary()
+{
+    QFETCH(QRect, saved);
+    QFETCH(bool, moved);
+    // Moved: to the primary screen's top-left corner, the size cut down to the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect expected = moved ? QRect(screen.topLeft(), saved.size().boundedTo(screen.size())) : saved;
+    const auto layoutLines = [](const QRect& frame) {
+        return QStringList {
+            QStringLiteral("Top=%1").arg(frame.top()),
+            QStringLiteral("Left=%1").arg(frame.left()),
+            QStringLiteral("Height=%1").arg(frame.height()),
+            QStringLiteral("Width=%1").arg(frame.width()),
+            QStringLiteral("pnlLeftW=180"),
+            QStringLiteral("pnlSelectB=150"),
+        };
+    };
+    Write(QStringLiteral("pelmora.ini"), QStringList { QStringLiteral("[Form]") } + layoutLines(saved));
+    TfrmMain& window = OpenShown();
+    QCOMPARE(window.frameGeometry(), expected);
+    QCOMPARE(window.findChild<QWidget*>(QStringLiteral("pnlLeft"))->width(), 180);
+    // The place the window took is the one written back.
+    QVERIFY(window.close());
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("pelmora.ini"))),
+        Utf16File(QStringList { QStringLiteral("[Form]") } + layoutLines(expected)
+            + QStringList { QStringLiteral("WindowState=0"), QString() }));
 }
 
 void TestMainWindow::maximisedCloseKeepsTheNormalLayout()

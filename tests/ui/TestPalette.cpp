@@ -91,6 +91,7 @@ private slots:
     void kanaClickUsesHeadMatchAndLeavesTheFilterBox();
     void refillPutsTheCurrentCellOnRowZero();
     void doubleClickPlacesTheCurrentCell();
+    void enterOnThePalettePlacesTheCurrentCell();
     void enterWithNoOrOneCandidate();
     void enterWithManyCandidatesOpensTheMenuAtThePointer();
     void candidateMenuShowsAndPlacesWordsExactly();
@@ -103,6 +104,7 @@ private slots:
     void boundKeysRunTheirCommands();
     void firstEqualShortCutInMenuOrderWins();
     void boundEnterIsTakenFromTheFilterBox();
+    void boundEnterIsTakenFromThePalette();
     void boundKeyIsTakenBeforeMenuBarAccessKeys();
     void bindingStopsAtAKeypadTextWithoutDigit();
 
@@ -451,6 +453,35 @@ void TestPalette::doubleClickPlacesTheCurrentCell()
     QCOMPARE(SheetCell(1, 2), u"かさ");
 }
 
+void TestPalette::enterOnThePalettePlacesTheCurrentCell()
+{
+    Window();
+    Filter()->setText(QStringLiteral("か"));
+    QSignalSpy returnPressed(Filter(), &QLineEdit::returnPressed);
+    QTest::mouseClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(2, 0));
+    QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(0, 2));
+    QVERIFY(Palette()->hasFocus());
+    QTest::keyClick(Palette(), Qt::Key_Return);
+    QCOMPARE(SheetCell(1, 1), u"すいか");
+
+    // The cursor keys walk the palette; the keypad's Enter, with a modifier too, picks alike.
+    QTest::keyClick(Palette(), Qt::Key_Left);
+    QTest::keyClick(Palette(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(SheetCell(2, 1), u"かめ");
+    QTest::keyClick(Palette(), Qt::Key_Down);
+    QTest::keyClick(Palette(), Qt::Key_Return, Qt::ShiftModifier);
+    // An empty cell places the empty text, as a double-click does, and the cursor moves on.
+    QCOMPARE(SheetCell(3, 1), u"");
+    QCOMPARE(Window().Sheet().Row(), 2);
+    QCOMPARE(Window().Sheet().Col(), 1);
+    // The palette keeps its current cell and the focus; no candidate menu, no filter-box Enter.
+    QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(1, 1));
+    QVERIFY(Palette()->hasFocus());
+    QVERIFY(CandidateMenu()->actions().isEmpty());
+    QCOMPARE(returnPressed.count(), 0);
+    QVERIFY(m_errors.isEmpty());
+}
+
 void TestPalette::enterWithNoOrOneCandidate()
 {
     Window();
@@ -713,6 +744,23 @@ void TestPalette::boundEnterIsTakenFromTheFilterBox()
     // Enter with a modifier is another key.
     QTest::keyClick(Filter(), Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(SheetCell(2, 1), u"いぬ");
+}
+
+void TestPalette::boundEnterIsTakenFromThePalette()
+{
+    WriteIni({ "[ShortCut]", "mnuCslNext=Enter" });
+    Window();
+    Filter()->setText(QStringLiteral("いぬ"));
+    QTest::mouseClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(0, 0));
+    // Both Enter keys are the bound key: the next-field command runs and nothing is placed.
+    QTest::keyClick(Palette(), Qt::Key_Return);
+    QCOMPARE(Window().Sheet().Col(), 2);
+    QTest::keyClick(Palette(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(Window().Sheet().Col(), 3);
+    QVERIFY(!Window().IsChanged());
+    // Enter with a modifier is another key, which the palette takes.
+    QTest::keyClick(Palette(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(SheetCell(3, 1), u"いぬ");
 }
 
 void TestPalette::boundKeyIsTakenBeforeMenuBarAccessKeys()
