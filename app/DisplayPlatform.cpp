@@ -18,6 +18,7 @@ bool WantsXcbOnWayland(const char* qtPlatform, const char* waylandDisplay, const
 
 void ChooseDisplayPlatform()
 {
-    if (WantsXcbOnWayland(std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
+    if (WantsXcbOnWayland(
+            std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
 }

@@ -53,8 +53,8 @@ std::string UserDataHome(const char* xdgDataHome, const char* home)
     return homeFolder + "/.local/share";
 }
 
-std::string ProgramPath(const std::string& executablePath, const TInstallLayout& layout,
-    const std::string& userDataHome)
+std::string ProgramPath(
+    const std::string& executablePath, const TInstallLayout& layout, const std::string& userDataHome)
 {
     if (!IsInstalledCopy(executablePath, layout))
         return executablePath;

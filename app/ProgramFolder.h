@@ -20,8 +20,8 @@ struct TInstallLayout {
 // created with mode 0700 (missing parents too) and given the sample vocabulary when it has no
 // DECO.csv. Never throws: a folder that cannot be made or filled is left so, and the window's
 // own file errors then name the path.
-std::string ProgramPath(const std::string& executablePath, const TInstallLayout& layout,
-    const std::string& userDataHome);
+std::string ProgramPath(
+    const std::string& executablePath, const TInstallLayout& layout, const std::string& userDataHome);
 
 // True when the executable's folder is layout.binDir, both resolved to canonical paths (so a
 // prefix given through a symbolic link still matches). A folder that does not exist matches

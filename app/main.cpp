@@ -48,8 +48,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/" PELMORA_APP_ID ".svg")));
 
     // The constructor runs the creation handler; the window is shown only after it has finished.
-    const std::string programPath
-        = ProgramPath(ExecutablePath(), kInstallLayout, UserDataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+    const std::string programPath = ProgramPath(
+        ExecutablePath(), kInstallLayout, UserDataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
     TfrmMain window(programPath);
     window.show();
     app.exec();
