@@ -16,7 +16,7 @@
 
 namespace {
 
-// The running executable's real path; its directory is the program directory.
+// The running executable's real path.
 std::string ExecutablePath()
 {
     std::error_code error;
@@ -47,9 +47,11 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(PELMORA_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/" PELMORA_APP_ID ".svg")));
 
-    // The constructor runs the creation handler; the window is shown only after it has finished.
+    // The program directory: beside the executable, or the user's data folder for an installed
+    // copy.
     const std::string programPath = ProgramPath(
         ExecutablePath(), kInstallLayout, UserDataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+    // The constructor runs the creation handler; the window is shown only after it has finished.
     TfrmMain window(programPath);
     window.show();
     app.exec();
