@@ -4,6 +4,7 @@
 #include "DisplayPlatform.h"
 #include "ProgramFolder.h"
 #include "SingleInstanceGuard.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,6 @@ namespace {
 
 class TempRoot : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/pelmora-places-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
-
     static void WriteFile(const fs::path& path, const std::string& text)
     {
         fs::create_directories(path.parent_path());
@@ -51,14 +40,14 @@ protected:
         return st.st_mode & 07777;
     }
 
-    fs::path m_root;
+    TempDir m_temp;
+    const fs::path m_root = m_temp.Dir();
 };
 
 class ProgramPathTest : public TempRoot {
 protected:
     void SetUp() override
     {
-        TempRoot::SetUp();
         m_prefix = m_root / "prefix";
         m_exe = m_prefix / "bin" / "pelmora";
         WriteFile(m_exe, "program");
