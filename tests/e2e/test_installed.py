@@ -35,9 +35,12 @@ def setUpModule():
                  f"-DCMAKE_INSTALL_PREFIX={prefix}"]
     if shutil.which("ccache"):
         configure.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
-    run(*configure)
-    run(CMAKE, "--build", str(BUILD_DIR), "--parallel", "2")
-    run(CMAKE, "--install", str(BUILD_DIR), "--prefix", str(prefix))
+    for command in (configure, [CMAKE, "--build", str(BUILD_DIR), "--parallel", "2"],
+                    [CMAKE, "--install", str(BUILD_DIR), "--prefix", str(prefix)]):
+        result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
+        if result.returncode != 0:
+            raise RuntimeError(f"{command} failed ({result.returncode}):\n{result.stdout}")
 
 
 def tearDownModule():
