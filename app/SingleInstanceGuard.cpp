@@ -77,3 +77,12 @@ void TSingleInstanceGuard::Release()
         m_fd = -1;
     }
 }
+
+std::string GuardBaseDirectory(const char* xdgRuntimeDir)
+{
+    struct stat st { };
+    if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/' && stat(xdgRuntimeDir, &st) == 0
+        && IsPrivateToUser(st, S_IFDIR) && (st.st_mode & 0777) == 0700)
+        return xdgRuntimeDir;
+    return "/tmp";
+}

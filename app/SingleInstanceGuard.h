@@ -20,8 +20,8 @@ public:
     };
 
     // Tries to take the guard at once; never waits and never throws.
-    // baseDir: the directory under which the per-user directory lies ("/tmp" for the program;
-    // tests pass their own).
+    // baseDir: the directory under which the per-user directory lies (GuardBaseDirectory() for
+    // the program; tests pass their own).
     explicit TSingleInstanceGuard(const std::string& name, const std::string& baseDir = "/tmp");
     ~TSingleInstanceGuard();
 
@@ -38,3 +38,9 @@ private:
     int m_fd = -1;
     TState m_state = TState::Unavailable;
 };
+
+// Where the program's guard lives: $XDG_RUNTIME_DIR (xdgRuntimeDir) when it is an absolute path
+// to a directory owned by this user with mode 0700, for no cleaner removes a lock file there
+// under a running copy; otherwise "/tmp". Every copy of one user applies the same rule to the
+// same environment, so an installed and a portable copy find the same lock. Null means unset.
+std::string GuardBaseDirectory(const char* xdgRuntimeDir);
