@@ -50,9 +50,10 @@ void SaveMemo(const TMemoSheet& sheet, const std::string& path)
 
 void LoadMemo(TMemoSheet& sheet, const std::string& path)
 {
-    if (!FileExists(path))
+    const auto file = ReadTextFileIfAny(path);
+    if (!file)
         return;
-    const std::u16string text = ReadTextFile(path);
+    const std::u16string& text = file->Text;
     int lineCount = 0;
     ForEachLine(text, [&lineCount](std::u16string_view) { ++lineCount; });
 
@@ -79,9 +80,9 @@ void LoadMemo(TMemoSheet& sheet, const std::string& path)
 
 void AppendPastLog(const TMemoSheet& sheet, const std::string& path)
 {
-    if (!FileExists(path))
-        WriteTextLines(path, {});
-    std::vector<std::u16string> lines = ReadTextLines(path);
+    // A missing file is created with no lines.
+    const auto file = ReadTextFileIfAny(path);
+    std::vector<std::u16string> lines = file ? SplitLines(file->Text) : std::vector<std::u16string>();
     CollectMemoLines(sheet, 1, sheet.Row() - 1, lines);
     WriteTextLines(path, lines);
 }

@@ -3,9 +3,6 @@
 #include "StrUtil.h"
 #include "TextFile.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-
 namespace {
 
 constexpr std::u16string_view kHighlightSection = u"Highlight";
@@ -24,22 +21,6 @@ std::u16string_view Trim(std::u16string_view text)
     while (!text.empty() && IsTrimmed(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-char16_t FoldAscii(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
-
-bool SameTextAscii(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // Key lines are held as key=value with the key already trimmed, so the key is everything before
@@ -79,15 +60,10 @@ bool HasVisibleText(std::u16string_view text)
 }
 
 // A missing file reads as empty; a file that is there but cannot be read is an error.
-bool IsMissing(const std::string& path)
+std::string ReadSettingsBytes(const std::string& path)
 {
-    struct stat st { };
-    return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
-std::u16string ReadSettingsText(const std::string& path)
-{
-    return IsMissing(path) ? std::u16string() : ReadTextFile(path);
+    auto file = ReadFileIfAny(path);
+    return file ? std::move(file->Bytes) : std::string();
 }
 
 } // namespace
@@ -119,7 +95,7 @@ TSettingsFile TSettingsFile::Parse(std::u16string_view text)
 
 TSettingsFile TSettingsFile::Load(const std::string& path)
 {
-    return Parse(ReadSettingsText(path));
+    return Parse(DecodeText(ReadSettingsBytes(path)));
 }
 
 const TSettingsSection* TSettingsFile::FindSection(std::u16string_view name) const
@@ -218,7 +194,7 @@ bool SaveFormSettings(const std::string& path, std::u16string_view section, TWin
     const TFormLayout& layout) noexcept
 {
     try {
-        const std::string bytes = IsMissing(path) ? std::string() : ReadFileBytes(path);
+        const std::string bytes = ReadSettingsBytes(path);
         // A NUL ends the text the reader sees; rewriting would drop whatever stands behind it.
         if (TextContinuesAfterNul(bytes))
             return false;

@@ -7,6 +7,7 @@
 #include "ClipboardText.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
+#include "FileIO.h"
 #include "MemoFiles.h"
 #include "MenuActionItem.h"
 #include "PaneSplitter.h"
@@ -22,7 +23,6 @@
 #endif
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -31,13 +31,6 @@ constexpr int kFormClientWidth = 527;
 constexpr int kFormClientHeight = 490;
 
 const QColor kHighlightColour(255, 255, 0);
-
-// The directory of path, with a trailing "/".
-std::string DirectoryOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
 
 } // namespace
 
@@ -100,8 +93,7 @@ bool TfrmMain::FormCloseQuery()
     const std::string memoPath = m_sAppDir + "now.csv";
     // After a failed start the sheet does not hold the memo on disk: writing it would replace
     // the user's memo with whatever was placed since. Keep that file as it is.
-    std::error_code error;
-    const bool unreadMemoOnDisk = !m_bMemoRead && std::filesystem::is_regular_file(memoPath, error);
+    const bool unreadMemoOnDisk = !m_bMemoRead && FileExists(memoPath);
     if (m_bIsChange && !unreadMemoOnDisk)
         SaveMemo(memoPath);
     return true;

@@ -1,6 +1,7 @@
 // The memo files: memo lines, saving and loading the current memo, the past log and clearing.
 
 #include "Exceptions.h"
+#include "FileIO.h"
 #include "MemoFiles.h"
 #include "SheetRows.h"
 #include "StrUtil.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -148,21 +150,29 @@ TEST_F(MemoFileTest, CommaInACellShiftsTheCellsAfterItWhenReadBack)
 
 TEST_F(MemoFileTest, MissingFileChangesNothing)
 {
-    TMemoSheet sheet;
-    FillSheet(sheet, { { u"1", u"A", u"", u"" }, { u"2", u"", u"", u"" } });
-    sheet.SetCol(2);
-    sheet.SetTopRow(2);
-    LoadMemo(sheet, nowCsv);
-    EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"1", u"A", u"", u"" }, { u"2", u"", u"", u"" } }));
-    EXPECT_EQ(sheet.Col(), 2);
-    EXPECT_EQ(sheet.Row(), 1);
-    EXPECT_EQ(sheet.TopRow(), 2);
+    // Nothing under the name, or something other than a file: a directory, a FIFO (which must not
+    // block the reader).
+    std::filesystem::create_directory(dir.Path("dir.csv"));
+    ASSERT_EQ(::mkfifo(dir.Path("fifo.csv").c_str(), 0644), 0);
+    for (const char* name : { "now.csv", "dir.csv", "fifo.csv" }) {
+        TMemoSheet sheet;
+        FillSheet(sheet, { { u"1", u"A", u"", u"" }, { u"2", u"", u"", u"" } });
+        sheet.SetCol(2);
+        sheet.SetTopRow(2);
+        LoadMemo(sheet, dir.Path(name));
+        EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"1", u"A", u"", u"" }, { u"2", u"", u"", u"" } })) << name;
+        EXPECT_EQ(sheet.Col(), 2);
+        EXPECT_EQ(sheet.Row(), 1);
+        EXPECT_EQ(sheet.TopRow(), 2);
+    }
     EXPECT_FALSE(FileExists(nowCsv));
 }
 
 TEST_F(MemoFileTest, UnreadableFileRaisesFileOpenErrorAndLeavesTheSheet)
 {
-    std::filesystem::create_directory(nowCsv);
+    // Too large to be a memo: refused for every user, root included.
+    dir.Write("now.csv", MarkedUtf16LeBytes(u"1,A,,,\r\n"));
+    ASSERT_EQ(::truncate(nowCsv.c_str(), static_cast<off_t>(kMaxInputBytes) + 2), 0);
     TMemoSheet sheet;
     try {
         LoadMemo(sheet, nowCsv);

@@ -1,4 +1,5 @@
 #include "Exceptions.h"
+#include "FileIO.h"
 #include "RecordList.h"
 #include "StrUtil.h"
 #include "TempDir.h"
@@ -7,6 +8,8 @@
 #include "Utf16Bytes.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -252,6 +255,10 @@ TEST_F(LoadWordListTest, AppendsToTheListAndLeavesItAloneWhenTheFileIsMissing)
     TRecordList list = ListOf({ Entry(u"old", u"", u"") });
     LoadWordList(m_dir.Path("missing.csv"), list);
     EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u"") }));
+    // Something other than a file under the name is no file either.
+    std::filesystem::create_directory(m_dir.Path("dir.csv"));
+    LoadWordList(m_dir.Path("dir.csv"), list);
+    EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u"") }));
 
     m_dir.Write("DECO.csv", Utf16Le(u"a,b,c\r\n"));
     LoadWordList(m_dir.Path("DECO.csv"), list);
@@ -260,9 +267,10 @@ TEST_F(LoadWordListTest, AppendsToTheListAndLeavesItAloneWhenTheFileIsMissing)
 
 TEST_F(LoadWordListTest, AFileThatCannotBeReadRaisesTheOpenErrorAndAddsNothing)
 {
-    // A directory opens but cannot be read, also for root, who may read any file.
+    // Too large to be a word list: refused for every user, root included.
     const std::string path = m_dir.Path("DECO.csv");
-    std::filesystem::create_directory(path);
+    m_dir.Write("DECO.csv", Utf16Le(u"a,b,c\r\n"));
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxInputBytes) + 2), 0);
     TRecordList list = ListOf({ Entry(u"old", u"", u"") });
     try {
         LoadWordList(path, list);

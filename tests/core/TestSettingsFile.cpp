@@ -1,12 +1,14 @@
 #include "SettingsFile.h"
 
 #include "Exceptions.h"
+#include "FileIO.h"
 #include "TempDir.h"
 #include "Utf.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -262,9 +264,13 @@ TEST(SettingsFileLoad, MissingUtf16Utf8AndUnreadable)
     dir.Write("utf8.ini", "[Highlight]\nword=\xE6\xBC\xA2\xE5\xAD\x97\n");
     EXPECT_EQ(ReadHighlightWords(TSettingsFile::Load(dir.Path("utf8.ini"))), Lines { u"漢字" });
 
-    // A directory under the name exists but cannot be read as a file, also for root.
+    // A directory under the name is no file.
     std::filesystem::create_directory(dir.Path("dir.ini"));
-    EXPECT_THROW(TSettingsFile::Load(dir.Path("dir.ini")), EFOpenError);
+    EXPECT_TRUE(TSettingsFile::Load(dir.Path("dir.ini")).Sections().empty());
+    // Too large to be a settings file: refused for every user, root included.
+    dir.Write("big.ini", MarkedUtf16LeBytes(u"[Form]\r\n"));
+    ASSERT_EQ(::truncate(dir.Path("big.ini").c_str(), static_cast<off_t>(kMaxInputBytes) + 2), 0);
+    EXPECT_THROW(TSettingsFile::Load(dir.Path("big.ini")), EFOpenError);
 }
 
 TEST(SettingsFileSave, WritesMarkCrLfAndATrailingEmptyLine)

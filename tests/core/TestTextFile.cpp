@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -89,12 +90,47 @@ TEST(ReadTextFile, MissingFileRaisesFileOpenErrorWithPathAndReason)
     }
 }
 
-TEST(ReadTextFile, DirectoryRaisesFileOpenError)
+// Only a regular file, or a link to one, counts as a file; anything else at the path is no file,
+// and opening it neither blocks (a FIFO without a writer) nor reads without end (/dev/zero).
+TEST(FileExistsRule, OnlyARegularFileOrALinkToOneIsAFile)
 {
     TempDir dir;
-    std::filesystem::create_directory(dir.Path("now.csv"));
-    EXPECT_TRUE(FileExists(dir.Path("now.csv")));
-    EXPECT_THROW(ReadTextLines(dir.Path("now.csv")), EFOpenError);
+    dir.Write("plain.csv", "x");
+    std::filesystem::create_directory(dir.Path("dir.csv"));
+    ASSERT_EQ(::mkfifo(dir.Path("fifo.csv").c_str(), 0644), 0);
+    std::filesystem::create_symlink("plain.csv", dir.Path("link.csv"));
+    std::filesystem::create_symlink("/dev/zero", dir.Path("zero.csv"));
+    std::filesystem::create_symlink("nowhere.csv", dir.Path("dangling.csv"));
+    const struct {
+        const char* name;
+        bool isFile;
+    } cases[] = { { "plain.csv", true }, { "link.csv", true }, { "missing.csv", false }, { "dir.csv", false },
+        { "fifo.csv", false }, { "zero.csv", false }, { "dangling.csv", false },
+        { "plain.csv/under", false } };
+    for (const auto& c : cases) {
+        const std::string path = dir.Path(c.name);
+        EXPECT_EQ(FileExists(path), c.isFile) << c.name;
+        const auto read = ReadFileIfAny(path);
+        EXPECT_EQ(read.has_value(), c.isFile) << c.name;
+        if (read)
+            EXPECT_EQ(read->Bytes, "x") << c.name;
+        else
+            EXPECT_THROW(ReadTextLines(path), EFOpenError) << c.name;
+    }
+}
+
+TEST(ReadTextFile, FileOverOneGibibyteIsRefusedWithTheOpenError)
+{
+    TempDir dir;
+    const std::string path = dir.Path("DECO.csv");
+    dir.Write("DECO.csv", MarkedUtf16LeBytes(u"a"));
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxInputBytes) + 1), 0); // sparse
+    try {
+        ReadFileIfAny(path);
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), u"ファイル " + FromUtf8(path) + u" は開けません。 File too large ");
+    }
 }
 
 TEST(ReadTextFile, LargeFileReadsWhole)
