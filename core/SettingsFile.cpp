@@ -50,15 +50,6 @@ std::u16string KeyLine(std::u16string_view key, std::u16string_view value)
     return line;
 }
 
-bool HasVisibleText(std::u16string_view text)
-{
-    for (const char16_t c : text) {
-        if (!IsTrimmed(c))
-            return true;
-    }
-    return false;
-}
-
 // A missing file reads as empty; a file that is there but cannot be read is an error.
 std::string ReadSettingsBytes(const std::string& path)
 {
@@ -200,10 +191,11 @@ bool SaveFormSettings(const std::string& path, std::u16string_view section, TWin
             return false;
         const std::u16string text = DecodeText(bytes);
         TSettingsFile ini = TSettingsFile::Parse(text);
-        // Text that yields no section at all was written in an encoding the reader cannot take
-        // (Shift_JIS, say); rewriting it would leave the layout section alone and lose the user's
-        // sections, so the file is kept and this run's layout goes unsaved.
-        if (ini.Sections().empty() && HasVisibleText(text))
+        // Bytes with no mark that are not UTF-8 either were read by a guess; when the guess found
+        // no section the file is in an encoding the reader cannot take (Shift_JIS, say), and
+        // rewriting it would lose the user's sections, so it is kept and this run's layout goes
+        // unsaved. Text read with certainty is rewritten, comments and stray lines dropped.
+        if (ini.Sections().empty() && IsGuessedText(bytes))
             return false;
 
         ini.WriteInteger(section, u"WindowState", static_cast<std::int32_t>(state));

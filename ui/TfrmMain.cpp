@@ -145,7 +145,7 @@ void TfrmMain::PlaceWord(const std::u16string& word)
 void TfrmMain::LoadMemo(const std::string& fileName)
 {
     try {
-        ::LoadMemo(m_sheet, fileName);
+        ::LoadMemo(m_sheet, fileName, m_memoFile);
     } catch (const EConvertError&) {
         // Raised by the numbering after every line is in the sheet.
         m_bMemoRead = true;
@@ -156,7 +156,8 @@ void TfrmMain::LoadMemo(const std::string& fileName)
 
 void TfrmMain::SaveMemo(const std::string& fileName)
 {
-    ::SaveMemo(m_sheet, fileName);
+    if (const auto kept = ::SaveMemo(m_sheet, fileName, m_memoFile))
+        ShowKeptFileBox(this, fileName, *kept);
 }
 
 void TfrmMain::mnuAllClearClick()
@@ -181,7 +182,9 @@ void TfrmMain::mnuInputOldClick()
 {
     // Set before the file work: a failing past log still leaves the flag set.
     m_bIsChange = true;
-    SendRowsToPastLog(m_sheet, m_sAppDir + "old.csv");
+    const std::string fileName = m_sAppDir + "old.csv";
+    if (const auto kept = SendRowsToPastLog(m_sheet, fileName))
+        ShowKeptFileBox(this, fileName, *kept);
 }
 
 void TfrmMain::mnuClipCsvClick()

@@ -265,6 +265,29 @@ TEST_F(LoadWordListTest, AppendsToTheListAndLeavesItAloneWhenTheFileIsMissing)
     EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u""), Entry(u"a", u"b", u"c") }));
 }
 
+// A NUL ends the text: the storage sized for the whole file is given back, whichever reader took
+// the file, so a file of one word and a long run of NULs does not hold the run's size.
+TEST_F(LoadWordListTest, TextCutShortByANulKeepsNoRoomForTheRest)
+{
+    const std::string nuls(8 << 20, '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        { "UTF-16LE with its mark", Utf16Le(u"a,b,c\r\n") + nuls },
+        { "UTF-16LE without a mark", Utf16Le(u"a,b,c\r\n", false) + nuls },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.File("DECO.csv");
+        WriteBytes(path, c.bytes);
+        TRecordList list;
+        LoadWordList(path, list);
+        EXPECT_EQ(Entries(list), (std::vector { Entry(u"a", u"b", u"c") }));
+        EXPECT_LT(list.OverheadBytes(), std::size_t { 1 } << 20);
+    }
+}
+
 TEST_F(LoadWordListTest, AFileThatCannotBeReadRaisesTheOpenErrorAndAddsNothing)
 {
     // Too large to be a word list: refused for every user, root included.

@@ -3,6 +3,7 @@
 // painting and the window layout kept in the settings file.
 
 #include "ErrorBox.h"
+#include "FileIO.h"
 #include "GridView.h"
 #include "PaletteView.h"
 #include "SheetView.h"
@@ -101,6 +102,9 @@ private slots:
 private:
     QString PathOf(const QString& name) const { return m_dir->filePath(name); }
     void Write(const QString& name, const QStringList& lines) const;
+    // A file that exists but cannot be read, for root as for anyone: too large to be one of the
+    // program's files (sparse, so it takes no room).
+    void WriteUnreadable(const QString& name) const;
     TfrmMain& Open();
     TfrmMain& OpenShown();
     QAction& Action(const char* name) const;
@@ -149,6 +153,13 @@ void TestMainWindow::Write(const QString& name, const QStringList& lines) const
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const QByteArray bytes = Utf16File(lines);
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void TestMainWindow::WriteUnreadable(const QString& name) const
+{
+    Write(name, { QStringLiteral("[Form]") });
+    QFile file(PathOf(name));
+    QVERIFY(file.resize(static_cast<qint64>(kMaxInputBytes) + 2));
 }
 
 TfrmMain& TestMainWindow::Open()
@@ -451,8 +462,7 @@ void TestMainWindow::rightClickOpensTheMenuWithoutMovingTheCursor()
 
 void TestMainWindow::failingStartStepSkipsTheLaterSteps_data()
 {
-    // A file that exists but cannot be read (a directory in its place): the word list, the
-    // settings or the memo.
+    // A file that exists but cannot be read: the word list, the settings or the memo.
     QTest::addColumn<QString>("unreadable");
     QTest::addColumn<bool>("headerWritten");
     QTest::addColumn<int>("kanaButtons");
@@ -466,7 +476,7 @@ void TestMainWindow::failingStartStepSkipsTheLaterSteps()
     QFETCH(QString, unreadable);
     QFETCH(bool, headerWritten);
     QFETCH(int, kanaButtons);
-    QVERIFY(QDir(m_dir->path()).mkdir(unreadable));
+    WriteUnreadable(unreadable);
     TfrmMain& window = OpenShown();
 
     QCOMPARE(m_errors.size(), 1);
@@ -655,11 +665,11 @@ void TestMainWindow::closeWritesTheMemoOnlyWhenChanged()
 
 void TestMainWindow::closeWithFailingMemoWriteStaysOpen()
 {
-    // A directory where the memo file should be: it cannot be read at start nor replaced at close.
+    // A directory where the memo file should be: no file at start, and it cannot be replaced at
+    // close.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("now.csv")));
     TfrmMain& window = OpenShown();
-    QCOMPARE(m_errors.size(), 1); // the unreadable memo at start
-    m_errors.clear();
+    QVERIFY(m_errors.isEmpty());
     Trigger("mnuAllClear");
     QVERIFY(window.IsChanged());
 
@@ -687,7 +697,7 @@ void TestMainWindow::closeKeepsAMemoTheStartNeverRead()
     // afterwards must not replace the memo on disk with a sheet that never held it.
     Write(QStringLiteral("now.csv"), kFourRows);
     const QByteArray memo = ReadBytes(PathOf(QStringLiteral("now.csv")));
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("pelmora.ini")));
+    WriteUnreadable(QStringLiteral("pelmora.ini"));
     TfrmMain& window = OpenShown();
     QCOMPARE(m_errors.size(), 1);
     m_answer = true;
