@@ -125,10 +125,10 @@ void ShrinkToText(std::u16string& text)
 // first NUL, which ends the text. Any other file is read whole and decoded by the general rule.
 std::u16string ReadWordListText(TInputFile& file)
 {
-    unsigned char mark[2] = {};
-    const std::size_t got = file.Size() >= 2 ? file.ReadUpTo(mark, 2) : 0;
-    if (std::endian::native != std::endian::little || got != 2 || mark[0] != 0xFF || mark[1] != 0xFE)
-        return DecodeText(std::string(reinterpret_cast<const char*>(mark), got) + file.ReadRest());
+    char head[2] = {};
+    const std::string_view mark(head, file.Size() >= 2 ? file.ReadUpTo(head, 2) : 0);
+    if (std::endian::native != std::endian::little || MarkOf(mark) != TByteOrderMark::Utf16Le)
+        return DecodeText(std::string(mark) + file.ReadRest());
 
     std::u16string text;
     const auto units = static_cast<std::size_t>(file.Size() - 2) / 2;

@@ -52,14 +52,14 @@ class OddInputTests(FaultTest):
                         program.key("alt+e", "q")
                         dismiss_error_box(program, wait_error_box(program))
                         self.assertEqual(visible_windows(program.pid), [program.wid])
-                    elif name != "now.csv":
+                    elif name == "pelmora.ini":
                         place_word(program, "apple")
                     program.activate()
                     program.key("alt+F4")
                     self.assertEqual(program.wait_exit(), 0)
                     self.assertFalse((directory.path / name).is_file(), "the odd entry was replaced")
                     if name != "now.csv":
-                        expected = MEMO if name == "old.csv" else MEMO + ["4,apple,,,"]
+                        expected = MEMO + ["4,apple,,,"] if name == "pelmora.ini" else MEMO
                         self.assertEqual(directory.read("now.csv"), utf16_text(expected))
 
     def test_a_sparse_two_gigabyte_word_list_is_refused_and_not_held(self):

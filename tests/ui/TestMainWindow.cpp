@@ -90,6 +90,7 @@ private slots:
     void closeWritesTheMemoOnlyWhenChanged();
     void closeWithFailingMemoWriteStaysOpen();
     void closeKeepsAMemoTheStartNeverRead();
+    void filesNotSeenAsTheyStandAreKeptAndNamed();
     void exitClosesAfterItsHandler();
     void highlightPaintsMatchingCellsYellow();
     void highlightTextTakesTheColourTheGridChose();
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<TfrmMain> m_window;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     QStringList m_errors;
+    QStringList m_notices;
     QStringList m_questions;
     bool m_answer = true;
 };
@@ -129,9 +131,11 @@ void TestMainWindow::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_errors.clear();
+    m_notices.clear();
     m_questions.clear();
     m_answer = true;
     SetErrorBoxHook([this](const QString& text) { m_errors << text; });
+    SetNoticeBoxHook([this](const QString& text) { m_notices << text; });
     SetConfirmationHook([this](const QString& text) {
         m_questions << text;
         return m_answer;
@@ -143,6 +147,7 @@ void TestMainWindow::cleanup()
     m_tester.reset();
     m_window.reset();
     SetErrorBoxHook({});
+    SetNoticeBoxHook({});
     SetConfirmationHook({});
     m_dir.reset();
 }
@@ -705,6 +710,38 @@ void TestMainWindow::closeKeepsAMemoTheStartNeverRead()
     QVERIFY(window.IsChanged());
     QVERIFY(window.close());
     QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), memo);
+}
+
+void TestMainWindow::filesNotSeenAsTheyStandAreKeptAndNamed()
+{
+    // A past log in Shift_JIS ("1,朝,,,") is kept whole when the past log replaces it.
+    const QByteArray shiftJis("1,\x92\xA9,,,\r\n");
+    QFile old(PathOf(QStringLiteral("old.csv")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    QCOMPARE(old.write(shiftJis), shiftJis.size());
+    old.close();
+    Write(QStringLiteral("now.csv"), kFourRows);
+    TfrmMain& window = OpenShown();
+    Trigger("mnuOld");
+    QCOMPARE(m_notices.size(), 1);
+    QStringList kept = QDir(m_dir->path()).entryList({ QStringLiteral("old-*.csv") });
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(m_notices.front().contains(PathOf(kept.front())), qPrintable(m_notices.front()));
+    QCOMPARE(ReadBytes(PathOf(kept.front())), shiftJis);
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("old.csv"))), Utf16File(kFourRows));
+
+    // Another program rewrites the memo while the window is open: the close keeps that version.
+    QVERIFY(QFile::remove(PathOf(QStringLiteral("now.csv"))));
+    Write(QStringLiteral("now.csv"), { QStringLiteral("1,外,,,") });
+    const QByteArray outside = ReadBytes(PathOf(QStringLiteral("now.csv")));
+    QVERIFY(window.close());
+    QCOMPARE(m_notices.size(), 2);
+    kept = QDir(m_dir->path()).entryList({ QStringLiteral("now-*.csv") });
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(m_notices.back().contains(PathOf(kept.front())), qPrintable(m_notices.back()));
+    QCOMPARE(ReadBytes(PathOf(kept.front())), outside);
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), Utf16File({}));
+    QVERIFY(m_errors.isEmpty());
 }
 
 void TestMainWindow::exitClosesAfterItsHandler()
