@@ -133,13 +133,15 @@ std::u16string ReadWordListText(TInputFile& file)
     std::u16string text;
     const auto units = static_cast<std::size_t>(file.Size() - 2) / 2;
     text.reserve(units);
-    PrepareLargeArray(text.data(), units * sizeof(char16_t));
-    text.resize(units);
     constexpr std::size_t kChunkUnits = std::size_t { 1 } << 20;
     std::size_t filled = 0;
     bool ended = false;
     while (filled < units) {
         const std::size_t want = std::min(kChunkUnits, units - filled);
+        // Only the storage about to be read into is touched: reading stops at a NUL, and what a
+        // file holds behind it (the empty rest of a sparse file, say) never takes memory.
+        PrepareLargeArray(text.data() + filled, want * sizeof(char16_t));
+        text.resize(filled + want);
         const std::size_t bytes = file.ReadUpTo(text.data() + filled, want * sizeof(char16_t));
         const auto from = text.begin() + static_cast<std::ptrdiff_t>(filled);
         filled += bytes / 2;
