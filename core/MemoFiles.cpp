@@ -3,6 +3,7 @@
 #include "StrUtil.h"
 #include "TextFile.h"
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -41,18 +42,20 @@ std::optional<std::u16string> BuildMemoLine(const TMemoSheet& sheet, int row)
     return line;
 }
 
-void SaveMemo(const TMemoSheet& sheet, const std::string& path)
+std::optional<std::string> SaveMemo(const TMemoSheet& sheet, const std::string& path, TKnownFile& known)
 {
     std::vector<std::u16string> lines;
     CollectMemoLines(sheet, 1, sheet.RowCount() - 1, lines);
-    WriteTextLines(path, lines);
+    return ReplaceKnownFile(path, EncodeLines(lines), known);
 }
 
-void LoadMemo(TMemoSheet& sheet, const std::string& path)
+void LoadMemo(TMemoSheet& sheet, const std::string& path, TKnownFile& known)
 {
-    if (!FileExists(path))
+    const auto file = ReadTextFileIfAny(path);
+    known.NoteRead(file ? std::optional(file->Stamp) : std::nullopt, file && file->Guessed);
+    if (!file)
         return;
-    const std::u16string text = ReadTextFile(path);
+    const std::u16string& text = file->Text;
     int lineCount = 0;
     ForEachLine(text, [&lineCount](std::u16string_view) { ++lineCount; });
 
@@ -77,21 +80,49 @@ void LoadMemo(TMemoSheet& sheet, const std::string& path)
     ScrollToLastRow(sheet);
 }
 
-void AppendPastLog(const TMemoSheet& sheet, const std::string& path)
+std::optional<std::string> AppendPastLog(const TMemoSheet& sheet, const std::string& path)
 {
-    if (!FileExists(path))
-        WriteTextLines(path, {});
-    std::vector<std::u16string> lines = ReadTextLines(path);
-    CollectMemoLines(sheet, 1, sheet.Row() - 1, lines);
-    WriteTextLines(path, lines);
+    std::vector<std::u16string> added;
+    CollectMemoLines(sheet, 1, sheet.Row() - 1, added);
+    auto file = ReadFileIfAny(path);
+    TKnownFile known;
+    if (!file) {
+        // A missing file is created with no lines before the new ones.
+        known.NoteRead(std::nullopt, false);
+        return ReplaceKnownFile(path, EncodeLines(added), known);
+    }
+    const bool guessed = IsGuessedText(file->Bytes);
+    known.NoteRead(file->Stamp, guessed);
+    if (guessed) {
+        // The old file is kept whole beside the new one, which starts with the moved rows.
+        return ReplaceKnownFile(path, EncodeLines(added), known);
+    }
+    if (MarkOf(file->Bytes) != TByteOrderMark::Utf16Le) {
+        std::vector<std::u16string> lines = SplitLines(DecodeText(file->Bytes));
+        lines.insert(
+            lines.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+        return ReplaceKnownFile(path, EncodeLines(lines), known);
+    }
+    // The archive keeps every byte, what stands behind a NUL included: the new lines go after it.
+    std::string& bytes = file->Bytes;
+    if (bytes.size() % 2 != 0)
+        bytes += '\0'; // completes the last unit so that the new lines stay aligned
+    if (bytes.size() > 2) {
+        const auto last = static_cast<char16_t>(static_cast<unsigned char>(bytes[bytes.size() - 2])
+            | static_cast<unsigned char>(bytes[bytes.size() - 1]) << 8);
+        if (last != u'\r' && last != u'\n')
+            bytes += std::string("\r\0\n\0", 4);
+    }
+    bytes += EncodeLinesWithoutMark(added);
+    return ReplaceKnownFile(path, bytes, known);
 }
 
-void SendRowsToPastLog(TMemoSheet& sheet, const std::string& path)
+std::optional<std::string> SendRowsToPastLog(TMemoSheet& sheet, const std::string& path)
 {
     const int rowCount = sheet.RowCount();
     const int cursorRow = sheet.Row();
     // All file work comes first: when it fails, no row has left the sheet.
-    AppendPastLog(sheet, path);
+    auto kept = AppendPastLog(sheet, path);
 
     TMemoSheetUpdate update(sheet);
     // The last copy reads the row just past the sheet, which is empty.
@@ -104,6 +135,7 @@ void SendRowsToPastLog(TMemoSheet& sheet, const std::string& path)
     sheet.SetRow(rowCount - cursorRow);
     sheet.NumberCursorRow();
     ScrollToLastRow(sheet);
+    return kept;
 }
 
 void ClearSheet(TMemoSheet& sheet)

@@ -3,6 +3,7 @@
 // them. Memo line: number cell, field 1, field 2, field 3, each followed by ","; a row is
 // written only when one of its fields 1..3 is not empty.
 
+#include "FileReplacement.h"
 #include "MemoSheet.h"
 
 #include <optional>
@@ -11,21 +12,30 @@
 // The line for a row, or nothing when the row has no field text.
 std::optional<std::u16string> BuildMemoLine(const TMemoSheet& sheet, int row);
 
-// Writes rows 1..RowCount()-1 that have field text, replacing the file safely.
-void SaveMemo(const TMemoSheet& sheet, const std::string& path);
+// Writes rows 1..RowCount()-1 that have field text, replacing the file safely. A memo file on
+// disk that known has not seen as it is now (never read, read by guessing its encoding, or
+// changed on disk since it was last read or written) is first kept under a name of its own
+// (ReplaceKnownFile); the kept file's full path is returned.
+std::optional<std::string> SaveMemo(const TMemoSheet& sheet, const std::string& path, TKnownFile& known);
 
 // Reads the file into the sheet: line i into row i, the row count grown by one per line, the
 // cursor to column 1 of the last row, that row numbered, the view scrolled to the bottom.
-// A missing file changes nothing. Missing fields of a short line give empty cells.
-void LoadMemo(TMemoSheet& sheet, const std::string& path);
+// No file (FileExists) changes nothing. Missing fields of a short line give empty cells. known
+// learns which version was read, also when the numbering then fails.
+void LoadMemo(TMemoSheet& sheet, const std::string& path, TKnownFile& known);
 
-// Appends the lines of the rows above the cursor to the past log, creating it when missing.
-void AppendPastLog(const TMemoSheet& sheet, const std::string& path);
+// Appends the lines of the rows above the cursor to the past log, creating it when missing, in
+// one replacement of the file. A past log in UTF-16LE with its mark keeps every byte (CR LF is
+// added first when its last line has none); one in another known encoding is rewritten as
+// UTF-16LE; one whose encoding had to be guessed is kept whole under a name of its own and the
+// new past log holds the appended lines. Returns the kept file's full path, if any.
+std::optional<std::string> AppendPastLog(const TMemoSheet& sheet, const std::string& path);
 
 // The past-log command after the change flag is set: AppendPastLog, then the cursor row and the
 // rows below it move up to row 1, the cursor goes to column 1 of the new last row, which is
 // numbered, and the view scrolls. A failure of the file work leaves the sheet untouched.
-void SendRowsToPastLog(TMemoSheet& sheet, const std::string& path);
+// Returns what AppendPastLog returned.
+std::optional<std::string> SendRowsToPastLog(TMemoSheet& sheet, const std::string& path);
 
 // The clear command after a Yes: two rows, row 1 numbered "1", cursor at column 1, row 1.
 void ClearSheet(TMemoSheet& sheet);

@@ -1,20 +1,14 @@
 #include "RecordList.h"
 
 #include "Exceptions.h"
+#include "FileIO.h"
 #include "TextFile.h"
-
-#include "Utf.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __SSE2__
@@ -24,6 +18,7 @@
 namespace {
 
 constexpr std::size_t kMaxBufferUnits = std::numeric_limits<std::uint32_t>::max();
+constexpr char16_t kNul = TRecordList::kFieldEnd;
 
 // The buffer keeps NUL as the field separator, so field text stops at its first NUL.
 std::u16string_view CutAtNul(std::u16string_view field)
@@ -113,89 +108,60 @@ template <typename T> void ReserveLarge(std::vector<T>& v, std::size_t count)
     PrepareLargeArray(v.data(), v.capacity() * sizeof(T));
 }
 
-class FileHandle final {
-public:
-    explicit FileHandle(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-[[noreturn]] void ThrowOpenError(const std::string& path, int error)
+// Keeps the storage that a text cut short by a NUL still needs, and one unit for the separator
+// a last line without a line end takes: the buffer was sized for the whole file.
+void ShrinkToText(std::u16string& text)
 {
-    throw EFOpenError(FromUtf8(path), FromUtf8(std::strerror(error)));
-}
-
-// Reads up to size bytes; fewer only at the end of the file.
-std::size_t ReadUpTo(int fd, void* into, std::size_t size, const std::string& path)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, static_cast<char*>(into) + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowOpenError(path, errno);
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    if (text.capacity() - text.size() <= text.size() / 8 + 4096)
+        return;
+    std::u16string shrunk;
+    shrunk.reserve(text.size() + 1);
+    shrunk.assign(text);
+    text.swap(shrunk);
 }
 
 // The text of a file that starts with the UTF-16LE mark, read straight into the storage that
-// becomes the word list's buffer: no copy of the bytes, no second decode. Empty when the file
-// does not start with the mark (or is no plain file); the caller then takes the general reader.
-std::optional<std::u16string> ReadMarkedUtf16Le(const std::string& path)
+// becomes the word list's buffer: no copy of the bytes, no second decode. Reading stops at the
+// first NUL, which ends the text. Any other file is read whole and decoded by the general rule.
+std::u16string ReadWordListText(TInputFile& file)
 {
-    if constexpr (std::endian::native != std::endian::little)
-        return std::nullopt;
-    const FileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0)
-        ThrowOpenError(path, errno);
-    struct stat st { };
-    if (::fstat(fd.Get(), &st) != 0)
-        ThrowOpenError(path, errno);
-    unsigned char mark[2] = {};
-    if (!S_ISREG(st.st_mode) || st.st_size < 2 || ReadUpTo(fd.Get(), mark, 2, path) != 2 || mark[0] != 0xFF
-        || mark[1] != 0xFE)
-        return std::nullopt;
+    char head[2] = {};
+    const std::string_view mark(head, file.Size() >= 2 ? file.ReadUpTo(head, 2) : 0);
+    if (std::endian::native != std::endian::little || MarkOf(mark) != TByteOrderMark::Utf16Le)
+        return DecodeText(std::string(mark) + file.ReadRest());
 
     std::u16string text;
-    const auto units = static_cast<std::size_t>(st.st_size - 2) / 2;
+    const auto units = static_cast<std::size_t>(file.Size() - 2) / 2;
     text.reserve(units);
-    PrepareLargeArray(text.data(), units * sizeof(char16_t));
-    text.resize(units);
-    const std::size_t bytes = ReadUpTo(fd.Get(), text.data(), units * sizeof(char16_t), path);
-    if (bytes < units * sizeof(char16_t)) {
-        text.resize(bytes / 2); // the file shrank since fstat; an odd last byte is no character
-    } else {
-        // A file that grew since fstat: read on to its end, as any reader would. An odd size
-        // leaves one byte here, which is no character.
-        std::string rest;
-        char chunk[4096];
-        for (std::size_t got; (got = ReadUpTo(fd.Get(), chunk, sizeof chunk, path)) != 0;)
-            rest.append(chunk, got);
-        for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
-            const auto lo = static_cast<unsigned char>(rest[i]);
-            const auto hi = static_cast<unsigned char>(rest[i + 1]);
-            text.push_back(static_cast<char16_t>(lo | hi << 8));
+    constexpr std::size_t kChunkUnits = std::size_t { 1 } << 20;
+    std::size_t filled = 0;
+    bool ended = false;
+    while (filled < units) {
+        const std::size_t want = std::min(kChunkUnits, units - filled);
+        // Only the storage about to be read into is touched: reading stops at a NUL, and what a
+        // file holds behind it (the empty rest of a sparse file, say) never takes memory.
+        PrepareLargeArray(text.data() + filled, want * sizeof(char16_t));
+        text.resize(filled + want);
+        const std::size_t bytes = file.ReadUpTo(text.data() + filled, want * sizeof(char16_t));
+        const auto from = text.begin() + static_cast<std::ptrdiff_t>(filled);
+        filled += bytes / 2;
+        const auto nul = std::find(from, text.begin() + static_cast<std::ptrdiff_t>(filled), kNul);
+        if (nul != text.begin() + static_cast<std::ptrdiff_t>(filled)) {
+            filled = static_cast<std::size_t>(nul - text.begin());
+            ended = true;
+            break;
+        }
+        if (bytes < want * sizeof(char16_t)) {
+            ended = true; // the file shrank since it was opened; an odd last byte is no character
+            break;
         }
     }
-    const auto nul = std::find(text.begin(), text.end(), TRecordList::kFieldEnd);
-    text.erase(nul, text.end()); // a NUL ends the text
+    text.resize(filled);
+    if (!ended) {
+        // A file that grew since it was opened: read on to its end, as any reader would.
+        text += DecodeUtf16(file.ReadRest(), false);
+    }
+    ShrinkToText(text);
     return text;
 }
 
@@ -449,12 +415,10 @@ void TRecordList::AddWordListText(std::u16string text)
 
 void LoadWordList(const std::string& path, TRecordList& list)
 {
-    if (!FileExists(path))
+    TInputFile file(path);
+    if (!file.IsOpen())
         return;
     // The whole file is read and decoded before the first entry is added, so a read failure
     // leaves the list as it was.
-    if (auto text = ReadMarkedUtf16Le(path))
-        list.AddWordListText(std::move(*text));
-    else
-        list.AddWordListText(DecodeText(ReadFileBytes(path)));
+    list.AddWordListText(ReadWordListText(file));
 }

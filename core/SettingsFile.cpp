@@ -3,9 +3,6 @@
 #include "StrUtil.h"
 #include "TextFile.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-
 namespace {
 
 constexpr std::u16string_view kHighlightSection = u"Highlight";
@@ -24,22 +21,6 @@ std::u16string_view Trim(std::u16string_view text)
     while (!text.empty() && IsTrimmed(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-char16_t FoldAscii(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
-
-bool SameTextAscii(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // Key lines are held as key=value with the key already trimmed, so the key is everything before
@@ -69,25 +50,11 @@ std::u16string KeyLine(std::u16string_view key, std::u16string_view value)
     return line;
 }
 
-bool HasVisibleText(std::u16string_view text)
-{
-    for (const char16_t c : text) {
-        if (!IsTrimmed(c))
-            return true;
-    }
-    return false;
-}
-
 // A missing file reads as empty; a file that is there but cannot be read is an error.
-bool IsMissing(const std::string& path)
+std::string ReadSettingsBytes(const std::string& path)
 {
-    struct stat st { };
-    return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
-std::u16string ReadSettingsText(const std::string& path)
-{
-    return IsMissing(path) ? std::u16string() : ReadTextFile(path);
+    auto file = ReadFileIfAny(path);
+    return file ? std::move(file->Bytes) : std::string();
 }
 
 } // namespace
@@ -119,7 +86,7 @@ TSettingsFile TSettingsFile::Parse(std::u16string_view text)
 
 TSettingsFile TSettingsFile::Load(const std::string& path)
 {
-    return Parse(ReadSettingsText(path));
+    return Parse(DecodeText(ReadSettingsBytes(path)));
 }
 
 const TSettingsSection* TSettingsFile::FindSection(std::u16string_view name) const
@@ -218,16 +185,17 @@ bool SaveFormSettings(const std::string& path, std::u16string_view section, TWin
     const TFormLayout& layout) noexcept
 {
     try {
-        const std::string bytes = IsMissing(path) ? std::string() : ReadFileBytes(path);
+        const std::string bytes = ReadSettingsBytes(path);
         // A NUL ends the text the reader sees; rewriting would drop whatever stands behind it.
         if (TextContinuesAfterNul(bytes))
             return false;
         const std::u16string text = DecodeText(bytes);
         TSettingsFile ini = TSettingsFile::Parse(text);
-        // Text that yields no section at all was written in an encoding the reader cannot take
-        // (Shift_JIS, say); rewriting it would leave the layout section alone and lose the user's
-        // sections, so the file is kept and this run's layout goes unsaved.
-        if (ini.Sections().empty() && HasVisibleText(text))
+        // Bytes with no mark that are not UTF-8 either were read by a guess; when the guess found
+        // no section the file is in an encoding the reader cannot take (Shift_JIS, say), and
+        // rewriting it would lose the user's sections, so it is kept and this run's layout goes
+        // unsaved. Text read with certainty is rewritten, comments and stray lines dropped.
+        if (ini.Sections().empty() && IsGuessedText(bytes))
             return false;
 
         ini.WriteInteger(section, u"WindowState", static_cast<std::int32_t>(state));

@@ -73,8 +73,9 @@ std::vector<std::u16string> ReadHighlightWords(const TSettingsFile& ini);
 enum class TWindowState : std::int32_t { Normal = 0, Minimized = 1, Maximized = 2 };
 
 // Rewrites the settings file at close: WindowState always, the six layout keys in the normal
-// state only, every other section and line carried over. A file that exists, is not empty and
-// yields no section at all (an encoding the reader cannot take) is left untouched. Every
+// state only, every other section and line carried over. A file whose encoding had to be guessed
+// (IsGuessedText) and that yields no section (an encoding the reader cannot take), or whose text
+// goes on behind a NUL, is left untouched. Every
 // failure is swallowed. Returns whether the file was written.
 bool SaveFormSettings(const std::string& path, std::u16string_view section, TWindowState state,
     const TFormLayout& layout) noexcept;

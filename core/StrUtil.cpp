@@ -21,14 +21,28 @@ TArrayString SplitString(std::u16string_view text, std::u16string_view delim)
     return fields;
 }
 
+char16_t AsciiLowerChar(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
 std::u16string AsciiLowerCase(std::u16string_view text)
 {
     std::u16string out(text);
-    for (char16_t& c : out) {
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c + (u'a' - u'A'));
-    }
+    for (char16_t& c : out)
+        c = AsciiLowerChar(c);
     return out;
+}
+
+bool SameTextAscii(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLowerChar(a[i]) != AsciiLowerChar(b[i]))
+            return false;
+    }
+    return true;
 }
 
 namespace {

@@ -16,7 +16,10 @@ using TArrayString = std::vector<std::u16string>;
 TArrayString SplitString(std::u16string_view text, std::u16string_view delim);
 
 // "A".."Z" become "a".."z"; every other character, kana and full-width letters included, is kept.
+char16_t AsciiLowerChar(char16_t c);
 std::u16string AsciiLowerCase(std::u16string_view text);
+// Equal after AsciiLowerChar on both sides, unit by unit.
+bool SameTextAscii(std::u16string_view a, std::u16string_view b);
 
 // The standard text-to-integer conversion: leading blanks skipped, optional "+"/"-", then decimal
 // digits or, after "$", "x", "X", "0x" or "0X", hexadecimal digits; nothing may follow; the value

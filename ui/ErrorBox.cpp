@@ -13,6 +13,12 @@ std::function<void(const QString&)>& ErrorHook()
     return hook;
 }
 
+std::function<void(const QString&)>& NoticeHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 std::function<bool(const QString&)>& ConfirmationHook()
 {
     static std::function<bool(const QString&)> hook;
@@ -32,6 +38,24 @@ void ShowErrorBox(QWidget* parent, std::u16string_view message)
     box.exec();
 }
 
+void ShowNoticeBox(QWidget* parent, const QString& text)
+{
+    if (NoticeHook()) {
+        NoticeHook()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Pelmora"), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void ShowKeptFileBox(QWidget* parent, const std::string& path, const std::string& keptPath)
+{
+    ShowNoticeBox(parent,
+        QStringLiteral("ファイル %1 は、このプログラムが最後に読み書きしたときから変わっているか、"
+                       "文字コードが分からないため、書き換えずに %2 として残しました。")
+            .arg(QString::fromStdString(path), QString::fromStdString(keptPath)));
+}
+
 bool AskYesNo(QWidget* parent, const QString& text)
 {
     if (ConfirmationHook())
@@ -45,6 +69,11 @@ bool AskYesNo(QWidget* parent, const QString& text)
 void SetErrorBoxHook(std::function<void(const QString&)> hook)
 {
     ErrorHook() = std::move(hook);
+}
+
+void SetNoticeBoxHook(std::function<void(const QString&)> hook)
+{
+    NoticeHook() = std::move(hook);
 }
 
 void SetConfirmationHook(std::function<bool(const QString&)> hook)

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -16,12 +17,19 @@ class QWidget;
 // code is above that of "."; an error icon; OK.
 void ShowErrorBox(QWidget* parent, std::u16string_view message);
 
+// Tells the user something that needs no answer: an information icon and OK.
+void ShowNoticeBox(QWidget* parent, const QString& text);
+
+// Says that the file at path was not replaced but kept, whole, as keptPath.
+void ShowKeptFileBox(QWidget* parent, const std::string& path, const std::string& keptPath);
+
 // Asks text with Yes and No; true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
 
-// Test hooks: while set, the boxes are not shown; the error hook receives the shown text, the
-// confirmation hook gives the answer.
+// Test hooks: while set, the boxes are not shown; the error and notice hooks receive the shown
+// text, the confirmation hook gives the answer.
 void SetErrorBoxHook(std::function<void(const QString&)> hook);
+void SetNoticeBoxHook(std::function<void(const QString&)> hook);
 void SetConfirmationHook(std::function<bool(const QString&)> hook);
 
 // Runs a handler; any failure that leaves it is shown in the error box and goes no further, so

@@ -7,6 +7,7 @@
 #include "ClipboardText.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
+#include "FileIO.h"
 #include "MemoFiles.h"
 #include "MenuActionItem.h"
 #include "PaintedText.h"
@@ -23,7 +24,6 @@
 #endif
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -32,13 +32,6 @@ constexpr int kFormClientWidth = 527;
 constexpr int kFormClientHeight = 490;
 
 const QColor kHighlightColour(255, 255, 0);
-
-// The directory of path, with a trailing "/".
-std::string DirectoryOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
 
 } // namespace
 
@@ -101,8 +94,7 @@ bool TfrmMain::FormCloseQuery()
     const std::string memoPath = m_sAppDir + "now.csv";
     // After a failed start the sheet does not hold the memo on disk: writing it would replace
     // the user's memo with whatever was placed since. Keep that file as it is.
-    std::error_code error;
-    const bool unreadMemoOnDisk = !m_bMemoRead && std::filesystem::is_regular_file(memoPath, error);
+    const bool unreadMemoOnDisk = !m_bMemoRead && FileExists(memoPath);
     if (m_bIsChange && !unreadMemoOnDisk)
         SaveMemo(memoPath);
     return true;
@@ -154,7 +146,7 @@ void TfrmMain::PlaceWord(const std::u16string& word)
 void TfrmMain::LoadMemo(const std::string& fileName)
 {
     try {
-        ::LoadMemo(m_sheet, fileName);
+        ::LoadMemo(m_sheet, fileName, m_memoFile);
     } catch (const EConvertError&) {
         // Raised by the numbering after every line is in the sheet.
         m_bMemoRead = true;
@@ -165,7 +157,8 @@ void TfrmMain::LoadMemo(const std::string& fileName)
 
 void TfrmMain::SaveMemo(const std::string& fileName)
 {
-    ::SaveMemo(m_sheet, fileName);
+    if (const auto kept = ::SaveMemo(m_sheet, fileName, m_memoFile))
+        ShowKeptFileBox(this, fileName, *kept);
 }
 
 void TfrmMain::mnuAllClearClick()
@@ -190,7 +183,9 @@ void TfrmMain::mnuInputOldClick()
 {
     // Set before the file work: a failing past log still leaves the flag set.
     m_bIsChange = true;
-    SendRowsToPastLog(m_sheet, m_sAppDir + "old.csv");
+    const std::string fileName = m_sAppDir + "old.csv";
+    if (const auto kept = SendRowsToPastLog(m_sheet, fileName))
+        ShowKeptFileBox(this, fileName, *kept);
 }
 
 void TfrmMain::mnuClipCsvClick()

@@ -10,6 +10,7 @@
 //   MainWindowShortCuts.cpp shortcut binding and key dispatch
 //   MainWindowSettings.cpp  window layout and highlight words from the settings file
 
+#include "FileReplacement.h"
 #include "MemoSheet.h"
 #include "RecordList.h"
 #include "ShortCut.h"
@@ -177,6 +178,8 @@ private:
     // The current memo file's lines reached the sheet at start (or there was no file to read).
     // An existing memo file that this run never read is not replaced at close.
     bool m_bMemoRead = false;
+    // The version of the current memo file last read or written: any other is kept, not replaced.
+    TKnownFile m_memoFile;
     std::string m_sAppDir;
     std::string m_sExePath;
     std::vector<std::u16string> m_slistRare;

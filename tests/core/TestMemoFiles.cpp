@@ -1,6 +1,7 @@
 // The memo files: memo lines, saving and loading the current memo, the past log and clearing.
 
 #include "Exceptions.h"
+#include "FileIO.h"
 #include "MemoFiles.h"
 #include "SheetRows.h"
 #include "StrUtil.h"
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +51,7 @@ protected:
     TempDir dir;
     const std::string nowCsv = dir.Path("now.csv");
     const std::string oldCsv = dir.Path("old.csv");
+    TKnownFile known;
 };
 
 TEST_F(MemoFileTest, SaveWritesRowsWithFieldTextAndReloadRestoresThem)
@@ -54,11 +59,11 @@ TEST_F(MemoFileTest, SaveWritesRowsWithFieldTextAndReloadRestoresThem)
     TMemoSheet sheet;
     FillSheet(sheet, { { u"1", u"A", u"B", u"C" }, { u"2", u"D", u"", u"F" }, { u"3", u"", u"", u"" } });
     sheet.SetRow(3);
-    SaveMemo(sheet, nowCsv);
+    SaveMemo(sheet, nowCsv, known);
     EXPECT_EQ(dir.Read("now.csv"), MarkedUtf16LeBytes(u"1,A,B,C,\r\n2,D,,F,\r\n"));
 
     TMemoSheet loaded;
-    LoadMemo(loaded, nowCsv);
+    LoadMemo(loaded, nowCsv, known);
     EXPECT_EQ(RowsOf(loaded), RowsOf(sheet));
     EXPECT_EQ(loaded.Col(), 1);
     EXPECT_EQ(loaded.Row(), 3);
@@ -70,11 +75,11 @@ TEST_F(MemoFileTest, RowsWithoutFieldTextLeaveGapsInTheNumbers)
     FillSheet(sheet,
         { { u"1", u"A", u"", u"" }, { u"2", u"B", u"", u"" }, { u"3", u"", u"", u"" },
             { u"4", u"", u"", u"D" }, { u"5", u"", u"", u"" } });
-    SaveMemo(sheet, nowCsv);
+    SaveMemo(sheet, nowCsv, known);
     EXPECT_EQ(dir.Read("now.csv"), MarkedUtf16LeBytes(u"1,A,,,\r\n2,B,,,\r\n4,,,D,\r\n"));
 
     TMemoSheet loaded;
-    LoadMemo(loaded, nowCsv);
+    LoadMemo(loaded, nowCsv, known);
     EXPECT_EQ(RowsOf(loaded),
         (SheetRows { { u"1", u"A", u"", u"" }, { u"2", u"B", u"", u"" }, { u"4", u"", u"", u"D" },
             { u"5", u"", u"", u"" } }));
@@ -84,12 +89,12 @@ TEST_F(MemoFileTest, SheetWithoutFieldTextSavesTheMarkAloneAndLoadsAsTheInitialS
 {
     TMemoSheet sheet;
     FillSheet(sheet, { { u"1", u"", u"", u"" }, { u"2", u"", u"", u"" } });
-    SaveMemo(sheet, nowCsv);
+    SaveMemo(sheet, nowCsv, known);
     EXPECT_EQ(dir.Read("now.csv"), "\xFF\xFE");
 
     TMemoSheet loaded;
     loaded.SetViewCapacity(5);
-    LoadMemo(loaded, nowCsv);
+    LoadMemo(loaded, nowCsv, known);
     EXPECT_EQ(loaded.RowCount(), 2);
     EXPECT_EQ(RowsOf(loaded), (SheetRows { { u"1", u"", u"", u"" } }));
     EXPECT_EQ(loaded.Col(), 1);
@@ -110,7 +115,7 @@ TEST_P(LoadMemoTable, FillsRowsFromLinesAndNumbersTheNewLastRow)
     const LoadCase& c = GetParam();
     dir.Write("now.csv", MarkedUtf16LeBytes(c.file));
     TMemoSheet sheet;
-    LoadMemo(sheet, nowCsv);
+    LoadMemo(sheet, nowCsv, known);
     EXPECT_EQ(RowsOf(sheet), c.rows);
     EXPECT_EQ(sheet.Col(), 1);
     EXPECT_EQ(sheet.Row(), sheet.RowCount() - 1);
@@ -139,33 +144,41 @@ TEST_F(MemoFileTest, CommaInACellShiftsTheCellsAfterItWhenReadBack)
 {
     TMemoSheet sheet;
     FillSheet(sheet, { { u"1", u"a,b", u"c", u"d" } });
-    SaveMemo(sheet, nowCsv);
+    SaveMemo(sheet, nowCsv, known);
     EXPECT_EQ(dir.Read("now.csv"), MarkedUtf16LeBytes(u"1,a,b,c,d,\r\n"));
     TMemoSheet loaded;
-    LoadMemo(loaded, nowCsv);
+    LoadMemo(loaded, nowCsv, known);
     EXPECT_EQ(RowsOf(loaded), (SheetRows { { u"1", u"a", u"b", u"c" }, { u"2", u"", u"", u"" } }));
 }
 
 TEST_F(MemoFileTest, MissingFileChangesNothing)
 {
-    TMemoSheet sheet;
-    FillSheet(sheet, { { u"1", u"A", u"", u"" }, { u"2", u"", u"", u"" } });
-    sheet.SetCol(2);
-    sheet.SetTopRow(2);
-    LoadMemo(sheet, nowCsv);
-    EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"1", u"A", u"", u"" }, { u"2", u"", u"", u"" } }));
-    EXPECT_EQ(sheet.Col(), 2);
-    EXPECT_EQ(sheet.Row(), 1);
-    EXPECT_EQ(sheet.TopRow(), 2);
+    // Nothing under the name, or something other than a file: a directory, a FIFO (which must not
+    // block the reader).
+    std::filesystem::create_directory(dir.Path("dir.csv"));
+    ASSERT_EQ(::mkfifo(dir.Path("fifo.csv").c_str(), 0644), 0);
+    for (const char* name : { "now.csv", "dir.csv", "fifo.csv" }) {
+        TMemoSheet sheet;
+        FillSheet(sheet, { { u"1", u"A", u"", u"" }, { u"2", u"", u"", u"" } });
+        sheet.SetCol(2);
+        sheet.SetTopRow(2);
+        LoadMemo(sheet, dir.Path(name), known);
+        EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"1", u"A", u"", u"" }, { u"2", u"", u"", u"" } })) << name;
+        EXPECT_EQ(sheet.Col(), 2);
+        EXPECT_EQ(sheet.Row(), 1);
+        EXPECT_EQ(sheet.TopRow(), 2);
+    }
     EXPECT_FALSE(FileExists(nowCsv));
 }
 
 TEST_F(MemoFileTest, UnreadableFileRaisesFileOpenErrorAndLeavesTheSheet)
 {
-    std::filesystem::create_directory(nowCsv);
+    // Too large to be a memo: refused for every user, root included.
+    dir.Write("now.csv", MarkedUtf16LeBytes(u"1,A,,,\r\n"));
+    ASSERT_EQ(::truncate(nowCsv.c_str(), static_cast<off_t>(kMaxInputBytes) + 2), 0);
     TMemoSheet sheet;
     try {
-        LoadMemo(sheet, nowCsv);
+        LoadMemo(sheet, nowCsv, known);
         ADD_FAILURE() << "no error";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.Message().rfind(u"ファイル " + FromUtf8(nowCsv) + u" は開けません。 ", 0), 0u)
@@ -178,7 +191,7 @@ TEST_F(MemoFileTest, Utf8FileReads)
 {
     dir.Write("now.csv", ToUtf8(u"1,朝,ごはん,パン,\n"));
     TMemoSheet sheet;
-    LoadMemo(sheet, nowCsv);
+    LoadMemo(sheet, nowCsv, known);
     EXPECT_EQ(RowsOf(sheet), (SheetRows { { u"1", u"朝", u"ごはん", u"パン" }, { u"2", u"", u"", u"" } }));
 }
 
@@ -199,7 +212,7 @@ TEST_F(MemoFileTest, LoadScrollsSoThatTheLastRowIsTheBottomRow)
     for (const auto& c : cases) {
         TMemoSheet sheet;
         sheet.SetViewCapacity(c.capacity);
-        LoadMemo(sheet, nowCsv);
+        LoadMemo(sheet, nowCsv, known);
         EXPECT_EQ(sheet.RowCount(), 12);
         EXPECT_EQ(sheet.TopRow(), c.top) << c.capacity;
     }
@@ -211,7 +224,7 @@ TEST_F(MemoFileTest, LastLineNumberThatDoesNotConvertRaisesAfterAllLinesAreIn)
     TMemoSheet sheet;
     sheet.SetViewCapacity(1);
     try {
-        LoadMemo(sheet, nowCsv);
+        LoadMemo(sheet, nowCsv, known);
         ADD_FAILURE() << "no conversion error";
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), u"'x' は整数ではありません");
@@ -299,24 +312,147 @@ TEST_F(MemoFileTest, PastLogKeepsNumberingWhereItStood)
     EXPECT_EQ(sheet.Row(), 2);
 }
 
-TEST_F(MemoFileTest, PastLogWithLoneBreaksIsRewrittenWithCrLf)
+std::string Utf16BeBytes(std::u16string_view text)
 {
-    dir.Write("old.csv", MarkedUtf16LeBytes(u"1,a,,,\r2,b,,,\n3,c,,,"));
-    TMemoSheet sheet;
-    FillSheet(sheet, { { u"4", u"d", u"", u"" }, { u"5", u"", u"", u"" } });
-    sheet.SetRow(2);
-    AppendPastLog(sheet, oldCsv);
-    EXPECT_EQ(dir.Read("old.csv"), MarkedUtf16LeBytes(u"1,a,,,\r\n2,b,,,\r\n3,c,,,\r\n4,d,,,\r\n"));
+    std::string bytes = "\xFE\xFF";
+    for (const char16_t u : text) {
+        bytes += static_cast<char>(u >> 8);
+        bytes += static_cast<char>(u & 0xFF);
+    }
+    return bytes;
 }
 
-TEST_F(MemoFileTest, PastLogWrittenInUtf8ComesBackAsUtf16)
+// "1,朝,,,\r\n" in Shift_JIS and "1,café,,,\r\n" in CP1252: neither is UTF-8.
+const std::string kShiftJisMemo = "1,\x92\xA9,,,\r\n";
+const std::string kCp1252Memo = "1,caf\xE9,,,\r\n";
+
+// The past log is an archive: in UTF-16LE with its mark every byte stays and the rows go after
+// it; in another known encoding it is rewritten as UTF-16LE; when its encoding had to be guessed
+// it is kept whole under a name of its own and the new past log starts with the moved rows.
+TEST(PastLogFile, KeepsEveryByteOfTheOldFile)
 {
-    dir.Write("old.csv", ToUtf8(u"1,朝,,,\n"));
+    const struct {
+        const char* name;
+        std::optional<std::string> old;
+        std::string after;
+        bool keptAside;
+    } cases[] = {
+        { "lone breaks stay, CR LF added after the last line", MarkedUtf16LeBytes(u"1,a,,,\r2,b,,,\n3,c,,,"),
+            MarkedUtf16LeBytes(u"1,a,,,\r2,b,,,\n3,c,,,\r\n4,d,,,\r\n"), false },
+        { "text behind a NUL stays", MarkedUtf16LeBytes(std::u16string(u"1,a,,,\r\n\0x,,,\r\n", 15)),
+            MarkedUtf16LeBytes(std::u16string(u"1,a,,,\r\n\0x,,,\r\n4,d,,,\r\n", 23)), false },
+        { "odd last byte stays", MarkedUtf16LeBytes(u"1,a,,,\r\n") + "x",
+            MarkedUtf16LeBytes(u"1,a,,,\r\nx\r\n4,d,,,\r\n"), false },
+        { "mark alone", "\xFF\xFE", MarkedUtf16LeBytes(u"4,d,,,\r\n"), false },
+        { "missing", std::nullopt, MarkedUtf16LeBytes(u"4,d,,,\r\n"), false },
+        { "UTF-8", ToUtf8(u"1,朝,,,\n"), MarkedUtf16LeBytes(u"1,朝,,,\r\n4,d,,,\r\n"), false },
+        { "UTF-16BE", Utf16BeBytes(u"1,朝,,,\r\n"), MarkedUtf16LeBytes(u"1,朝,,,\r\n4,d,,,\r\n"), false },
+        { "Shift_JIS", kShiftJisMemo, MarkedUtf16LeBytes(u"4,d,,,\r\n"), true },
+        { "UTF-16 without its mark", Utf16LeBytes(u"1,a,,,\r\n"), MarkedUtf16LeBytes(u"4,d,,,\r\n"), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.old)
+            dir.Write("old.csv", *c.old);
+        TMemoSheet sheet;
+        FillSheet(sheet, { { u"4", u"d", u"", u"" }, { u"5", u"", u"", u"" } });
+        sheet.SetRow(2);
+        const auto kept = AppendPastLog(sheet, dir.Path("old.csv"));
+        EXPECT_EQ(dir.Read("old.csv"), c.after);
+        ASSERT_EQ(kept.has_value(), c.keptAside);
+        if (kept) {
+            EXPECT_EQ(DirectoryOf(*kept), DirectoryOf(dir.Path("old.csv")));
+            const std::string name = kept->substr(DirectoryOf(*kept).size());
+            EXPECT_EQ(name.rfind("old-", 0), 0u) << name;
+            EXPECT_EQ(dir.Read(name), *c.old);
+        }
+        EXPECT_EQ(dir.Entries().size(), kept ? 2u : 1u);
+    }
+}
+
+// Before the memo file is replaced, a version the program has not seen as it stands is kept:
+// one whose encoding was guessed when read, or one changed on disk since it was read.
+TEST(MemoFileVersions, SaveKeepsAVersionItDidNotSee)
+{
+    const std::string marked = MarkedUtf16LeBytes(u"1,朝,,,\r\n");
+    const std::string outside = MarkedUtf16LeBytes(u"1,朝,,,\r\n2,同期,,,\r\n");
+    const struct {
+        const char* name;
+        std::optional<std::string> atLoad;
+        std::optional<std::string> beforeSave; // written over now.csv between load and save
+        bool keptAside;
+    } cases[] = {
+        { "UTF-16LE", marked, std::nullopt, false },
+        { "UTF-16BE", Utf16BeBytes(u"1,朝,,,\r\n"), std::nullopt, false },
+        { "UTF-8", ToUtf8(u"1,朝,,,\n"), std::nullopt, false },
+        { "no file", std::nullopt, std::nullopt, false },
+        { "Shift_JIS", kShiftJisMemo, std::nullopt, true },
+        { "CP1252", kCp1252Memo, std::nullopt, true },
+        { "rewritten outside", marked, outside, true },
+        { "created outside", std::nullopt, outside, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string now = dir.Path("now.csv");
+        if (c.atLoad)
+            dir.Write("now.csv", *c.atLoad);
+        TKnownFile known;
+        TMemoSheet sheet;
+        try {
+            LoadMemo(sheet, now, known);
+        } catch (const EConvertError&) {
+            // text of another encoding, read as UTF-16, may not number
+        }
+        if (c.beforeSave) {
+            std::filesystem::remove(now); // a new inode, whatever the clock's resolution
+            dir.Write("now.csv", *c.beforeSave);
+        }
+        const std::string onDisk = dir.Read("now.csv");
+        sheet.SetCell(1, sheet.Row(), u"新");
+        const auto kept = SaveMemo(sheet, now, known);
+        ASSERT_EQ(kept.has_value(), c.keptAside);
+        if (kept) {
+            EXPECT_EQ(dir.Read(kept->substr(DirectoryOf(*kept).size())), onDisk);
+        }
+        TMemoSheet reread;
+        TKnownFile rereadKnown;
+        LoadMemo(reread, now, rereadKnown);
+        EXPECT_EQ(reread.Cell(1, reread.RowCount() - 2), u"新");
+        // The file just written is the one the program knows: the next save keeps nothing.
+        EXPECT_FALSE(SaveMemo(sheet, now, known));
+        EXPECT_EQ(dir.Entries().size(), kept ? 2u : 1u);
+    }
+}
+
+TEST_F(MemoFileTest, KeptNameTakesANumberWhenTheNameIsTaken)
+{
+    dir.Write("now.csv", kShiftJisMemo);
     TMemoSheet sheet;
-    FillSheet(sheet, { { u"2", u"夜", u"", u"" }, { u"3", u"", u"", u"" } });
-    sheet.SetRow(2);
-    AppendPastLog(sheet, oldCsv);
-    EXPECT_EQ(dir.Read("old.csv"), MarkedUtf16LeBytes(u"1,朝,,,\r\n2,夜,,,\r\n"));
+    // Read as UTF-16, the Shift_JIS line gives a number that does not convert.
+    EXPECT_THROW(LoadMemo(sheet, nowCsv, known), EConvertError);
+    // Every name the next seconds could give is taken.
+    std::vector<std::string> taken;
+    for (int ahead = 0; ahead < 3; ++ahead) {
+        const std::time_t at = std::time(nullptr) + ahead;
+        std::tm local {};
+        ::localtime_r(&at, &local);
+        char name[64] = {};
+        std::strftime(name, sizeof name, "now-%Y%m%d-%H%M%S.csv", &local);
+        dir.Write(name, "taken");
+        taken.emplace_back(name);
+    }
+    const auto kept = SaveMemo(sheet, nowCsv, known);
+    ASSERT_TRUE(kept.has_value());
+    const std::string name = kept->substr(DirectoryOf(*kept).size());
+    ASSERT_GT(name.size(), 6u);
+    EXPECT_EQ(name.substr(name.size() - 6), "-2.csv");
+    EXPECT_NE(std::find(taken.begin(), taken.end(), name.substr(0, name.size() - 6) + ".csv"), taken.end())
+        << name;
+    EXPECT_EQ(dir.Read(name), kShiftJisMemo);
+    for (const auto& other : taken)
+        EXPECT_EQ(dir.Read(other), "taken");
 }
 
 TEST_F(MemoFileTest, PastLogFailureLeavesTheFileAndTheSheet)
@@ -358,7 +494,7 @@ TEST_F(MemoFileTest, FailedSaveLeavesTheOldFile)
     TMemoSheet sheet;
     FillSheet(sheet, { { u"1", u"B", u"", u"" } });
     try {
-        SaveMemo(sheet, nowCsv);
+        SaveMemo(sheet, nowCsv, known);
         ADD_FAILURE() << "no error";
     } catch (const EFCreateError& e) {
         EXPECT_EQ(e.Message(), u"ファイル \"" + FromUtf8(nowCsv) + u"\" を作成できません。Permission denied");
@@ -390,7 +526,8 @@ TEST(ClearSheet, EmptiedSheetSavesAsAFileWithNoLines)
     TMemoSheet sheet;
     FillSheet(sheet, kSixRows);
     ClearSheet(sheet);
-    SaveMemo(sheet, dir.Path("now.csv"));
+    TKnownFile known;
+    SaveMemo(sheet, dir.Path("now.csv"), known);
     EXPECT_EQ(dir.Read("now.csv"), "\xFF\xFE");
 }
 

@@ -1,4 +1,5 @@
 #include "Exceptions.h"
+#include "FileIO.h"
 #include "RecordList.h"
 #include "StrUtil.h"
 #include "TempDir.h"
@@ -7,6 +8,8 @@
 #include "Utf16Bytes.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -252,17 +255,45 @@ TEST_F(LoadWordListTest, AppendsToTheListAndLeavesItAloneWhenTheFileIsMissing)
     TRecordList list = ListOf({ Entry(u"old", u"", u"") });
     LoadWordList(m_dir.Path("missing.csv"), list);
     EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u"") }));
+    // Something other than a file under the name is no file either.
+    std::filesystem::create_directory(m_dir.Path("dir.csv"));
+    LoadWordList(m_dir.Path("dir.csv"), list);
+    EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u"") }));
 
     m_dir.Write("DECO.csv", Utf16Le(u"a,b,c\r\n"));
     LoadWordList(m_dir.Path("DECO.csv"), list);
     EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u""), Entry(u"a", u"b", u"c") }));
 }
 
+// A NUL ends the text: the storage sized for the whole file is given back, whichever reader took
+// the file, so a file of one word and a long run of NULs does not hold the run's size.
+TEST_F(LoadWordListTest, TextCutShortByANulKeepsNoRoomForTheRest)
+{
+    const std::string nuls(8 << 20, '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        { "UTF-16LE with its mark", Utf16Le(u"a,b,c\r\n") + nuls },
+        { "UTF-16LE without a mark", Utf16Le(u"a,b,c\r\n", false) + nuls },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.File("DECO.csv");
+        WriteBytes(path, c.bytes);
+        TRecordList list;
+        LoadWordList(path, list);
+        EXPECT_EQ(Entries(list), (std::vector { Entry(u"a", u"b", u"c") }));
+        EXPECT_LT(list.OverheadBytes(), std::size_t { 1 } << 20);
+    }
+}
+
 TEST_F(LoadWordListTest, AFileThatCannotBeReadRaisesTheOpenErrorAndAddsNothing)
 {
-    // A directory opens but cannot be read, also for root, who may read any file.
+    // Too large to be a word list: refused for every user, root included.
     const std::string path = m_dir.Path("DECO.csv");
-    std::filesystem::create_directory(path);
+    m_dir.Write("DECO.csv", Utf16Le(u"a,b,c\r\n"));
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxInputBytes) + 2), 0);
     TRecordList list = ListOf({ Entry(u"old", u"", u"") });
     try {
         LoadWordList(path, list);

@@ -1,12 +1,14 @@
 #include "SettingsFile.h"
 
 #include "Exceptions.h"
+#include "FileIO.h"
 #include "TempDir.h"
 #include "Utf.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -262,9 +264,13 @@ TEST(SettingsFileLoad, MissingUtf16Utf8AndUnreadable)
     dir.Write("utf8.ini", "[Highlight]\nword=\xE6\xBC\xA2\xE5\xAD\x97\n");
     EXPECT_EQ(ReadHighlightWords(TSettingsFile::Load(dir.Path("utf8.ini"))), Lines { u"漢字" });
 
-    // A directory under the name exists but cannot be read as a file, also for root.
+    // A directory under the name is no file.
     std::filesystem::create_directory(dir.Path("dir.ini"));
-    EXPECT_THROW(TSettingsFile::Load(dir.Path("dir.ini")), EFOpenError);
+    EXPECT_TRUE(TSettingsFile::Load(dir.Path("dir.ini")).Sections().empty());
+    // Too large to be a settings file: refused for every user, root included.
+    dir.Write("big.ini", MarkedUtf16LeBytes(u"[Form]\r\n"));
+    ASSERT_EQ(::truncate(dir.Path("big.ini").c_str(), static_cast<off_t>(kMaxInputBytes) + 2), 0);
+    EXPECT_THROW(TSettingsFile::Load(dir.Path("big.ini")), EFOpenError);
 }
 
 TEST(SettingsFileSave, WritesMarkCrLfAndATrailingEmptyLine)
@@ -352,7 +358,7 @@ TEST(SaveFormSettings, Utf8FileIsRewrittenAsUtf16WithItsSections)
                            u"[Form]\r\nWindowState=2\r\n\r\n"));
 }
 
-TEST(SaveFormSettings, FileWithoutAnySectionIsKeptUnlessItIsBlank)
+TEST(SaveFormSettings, FileWithoutAnySectionIsKeptOnlyWhenItsEncodingWasGuessed)
 {
     // "[Highlight]\r\nword=漢字\r\n" in Shift_JIS: not UTF-8, and as UTF-16 it holds no section.
     const std::string shiftJis = "[Highlight]\r\nword=\x8A\xBF\x8E\x9A\r\n";
@@ -362,8 +368,13 @@ TEST(SaveFormSettings, FileWithoutAnySectionIsKeptUnlessItIsBlank)
         bool written;
     };
     const Case cases[] = {
-        { "Shift_JIS", shiftJis, false },
-        { "keys without a section", MarkedUtf16LeBytes(u"Top=5\r\nWidth=9\r\n"), false },
+        { "Shift_JIS with kanji", shiftJis, false },
+        { "UTF-16 without a mark, keys without a section", Utf16LeBytes(u"Top=5\r\nWidth=9\r\n"), false },
+        // Text read with certainty is rewritten: comments and lines before any section go.
+        { "comment only, UTF-16", MarkedUtf16LeBytes(u"; 設定\r\n"), true },
+        { "comment only, UTF-8", ToUtf8(u"; 設定\n"), true },
+        { "keys without a section, UTF-16", MarkedUtf16LeBytes(u"Top=5\r\nWidth=9\r\n"), true },
+        { "keys without a section, UTF-8", "Top=5\nWidth=9\n", true },
         { "zero bytes", "", true },
         { "mark alone", "\xFF\xFE", true },
         { "blank lines", MarkedUtf16LeBytes(u"\r\n \t\r\n"), true },

@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -89,12 +90,48 @@ TEST(ReadTextFile, MissingFileRaisesFileOpenErrorWithPathAndReason)
     }
 }
 
-TEST(ReadTextFile, DirectoryRaisesFileOpenError)
+// Only a regular file, or a link to one, counts as a file; anything else at the path is no file,
+// and opening it neither blocks (a FIFO without a writer) nor reads without end (/dev/zero).
+TEST(FileExistsRule, OnlyARegularFileOrALinkToOneIsAFile)
 {
     TempDir dir;
-    std::filesystem::create_directory(dir.Path("now.csv"));
-    EXPECT_TRUE(FileExists(dir.Path("now.csv")));
-    EXPECT_THROW(ReadTextLines(dir.Path("now.csv")), EFOpenError);
+    dir.Write("plain.csv", "x");
+    std::filesystem::create_directory(dir.Path("dir.csv"));
+    ASSERT_EQ(::mkfifo(dir.Path("fifo.csv").c_str(), 0644), 0);
+    std::filesystem::create_symlink("plain.csv", dir.Path("link.csv"));
+    std::filesystem::create_symlink("/dev/zero", dir.Path("zero.csv"));
+    std::filesystem::create_symlink("nowhere.csv", dir.Path("dangling.csv"));
+    const struct {
+        const char* name;
+        bool isFile;
+    } cases[] = { { "plain.csv", true }, { "link.csv", true }, { "missing.csv", false }, { "dir.csv", false },
+        { "fifo.csv", false }, { "zero.csv", false }, { "dangling.csv", false },
+        { "plain.csv/under", false } };
+    for (const auto& c : cases) {
+        const std::string path = dir.Path(c.name);
+        EXPECT_EQ(FileExists(path), c.isFile) << c.name;
+        const auto read = ReadFileIfAny(path);
+        EXPECT_EQ(read.has_value(), c.isFile) << c.name;
+        if (read) {
+            EXPECT_EQ(read->Bytes, "x") << c.name;
+        } else {
+            EXPECT_THROW(ReadTextLines(path), EFOpenError) << c.name;
+        }
+    }
+}
+
+TEST(ReadTextFile, FileOverOneGibibyteIsRefusedWithTheOpenError)
+{
+    TempDir dir;
+    const std::string path = dir.Path("DECO.csv");
+    dir.Write("DECO.csv", MarkedUtf16LeBytes(u"a"));
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxInputBytes) + 1), 0); // sparse
+    try {
+        ReadFileIfAny(path);
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), u"ファイル " + FromUtf8(path) + u" は開けません。 File too large ");
+    }
 }
 
 TEST(ReadTextFile, LargeFileReadsWhole)
@@ -236,6 +273,92 @@ TEST(WriteTextLines, CreatesAMissingFile)
     TempDir dir;
     WriteTextLines(dir.Path("old.csv"), {});
     EXPECT_EQ(dir.Read("old.csv"), Bytes({ 0xFF, 0xFE }));
+}
+
+} // namespace
+
+namespace {
+
+// A symbolic link is replaced through: the file it names gets the new content in its own
+// directory, keeps its permission bits, and the link stays a link. A dangling link gets a new
+// file at the place it names.
+TEST(ReplaceFile, FollowsSymbolicLinksToTheFileTheyName)
+{
+    const struct {
+        const char* name;
+        const char* link; // as it stands in the link, relative to the link's directory or absolute
+        bool targetExists;
+    } cases[] = {
+        { "relative link", "synced/memo.csv", true },
+        { "absolute link", "", true },
+        { "chain of links", "hop.csv", true },
+        { "dangling link", "synced/memo.csv", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directory(dir.Path("synced"));
+        const std::string target = dir.Path("synced/memo.csv");
+        if (c.targetExists) {
+            dir.Write("synced/memo.csv", MarkedUtf16LeBytes(u"old\r\n"));
+            ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+        }
+        const std::string link = *c.link == '\0' ? target : std::string(c.link);
+        if (link == "hop.csv")
+            std::filesystem::create_symlink("synced/memo.csv", dir.Path("hop.csv"));
+        std::filesystem::create_symlink(link, dir.Path("now.csv"));
+
+        WriteTextLines(dir.Path("now.csv"), { u"new" });
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("now.csv")));
+        EXPECT_EQ(dir.Read("synced/memo.csv"), MarkedUtf16LeBytes(u"new\r\n"));
+        struct stat st { };
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        if (c.targetExists) {
+            EXPECT_EQ(st.st_mode & 07777, 0604u);
+        }
+        // No temporary file is left on either side.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("synced")),
+                      std::filesystem::directory_iterator()),
+            1);
+    }
+}
+
+TEST(ReplaceFile, ALoopOfLinksRaisesTheCreationError)
+{
+    TempDir dir;
+    std::filesystem::create_symlink("b.csv", dir.Path("a.csv"));
+    std::filesystem::create_symlink("a.csv", dir.Path("b.csv"));
+    EXPECT_THROW(WriteTextLines(dir.Path("a.csv"), { u"x" }), EFCreateError);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string> { "a.csv", "b.csv" }));
+}
+
+TEST(DecodeText, Utf16BigEndianMarkIsReadAsWhatItSays)
+{
+    std::string bytes = "\xFE\xFF";
+    for (const char16_t u : std::u16string(u"1,犬,,,\r\n2,猫")) {
+        bytes += static_cast<char>(u >> 8);
+        bytes += static_cast<char>(u & 0xFF);
+    }
+    EXPECT_EQ(SplitLines(DecodeText(bytes)), (Lines { u"1,犬,,,", u"2,猫" }));
+    EXPECT_FALSE(IsGuessedText(bytes));
+}
+
+TEST(IsGuessedText, OnlyTextWithoutAMarkThatIsNotUtf8)
+{
+    const struct {
+        std::string bytes;
+        bool guessed;
+    } cases[] = {
+        { MarkedUtf16LeBytes(u"a"), false }, { "\xFE\xFF", false },
+        { "\xEF\xBB\xBF\x82\xA0", false }, // a mark says what it is, whatever follows
+        { "plain ascii", false }, { ToUtf8(u"かな"), false }, { "", false },
+        { Utf16LeBytes(u"a,b"), true }, // UTF-16 without its mark
+        { "\x82\xA0\x82\xA2", true }, // Shift_JIS
+        { "caf\xE9", true }, // CP1252
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsGuessedText(c.bytes), c.guessed) << testing::PrintToString(c.bytes);
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,6 +39,7 @@ std::u16string Number(std::size_t n, int width)
 class LargeInput : public testing::Test {
 protected:
     TempDir dir;
+    TKnownFile known;
 };
 
 // Every tenth line has two fields and is skipped; the others are entries with distinct words.
@@ -93,14 +95,14 @@ TEST_F(LargeInput, MemoOfManyLinesLoadsSavesAndLogsEveryRow)
     dir.Write("now.csv", file);
 
     TMemoSheet sheet;
-    LoadMemo(sheet, dir.Path("now.csv"));
+    LoadMemo(sheet, dir.Path("now.csv"), known);
     ASSERT_EQ(sheet.RowCount(), static_cast<int>(count) + 2);
     EXPECT_EQ(sheet.Row(), static_cast<int>(count) + 1);
     EXPECT_EQ(sheet.Col(), 1);
     EXPECT_EQ(sheet.Cell(0, static_cast<int>(count) + 1), IntToStr(static_cast<std::int64_t>(count) + 1));
     EXPECT_EQ(sheet.Cell(2, static_cast<int>(count)), u"赤" + Number(count, 3));
 
-    SaveMemo(sheet, dir.Path("again.csv"));
+    SaveMemo(sheet, dir.Path("again.csv"), known);
     EXPECT_EQ(dir.Read("again.csv"), file);
 
     // The upper half goes to the past log; the lower half moves up to row 1.
@@ -133,12 +135,12 @@ TEST_F(LargeInput, LinesOfAHundredThousandCharacters)
     // Memo: a long cell round-trips; a line of commas fills four empty cells.
     dir.Write("now.csv", EncodeLines({ u"1," + word + u",,x,", commas }));
     TMemoSheet sheet;
-    LoadMemo(sheet, dir.Path("now.csv"));
+    LoadMemo(sheet, dir.Path("now.csv"), known);
     ASSERT_EQ(sheet.RowCount(), 4);
     EXPECT_EQ(sheet.Cell(1, 1), word);
     for (int c = 0; c < TMemoSheet::kColCount; ++c)
         EXPECT_EQ(sheet.Cell(c, 2), u"");
-    SaveMemo(sheet, dir.Path("again.csv"));
+    SaveMemo(sheet, dir.Path("again.csv"), known);
     EXPECT_EQ(dir.Read("again.csv"), EncodeLines({ u"1," + word + u",,x," }));
 
     // Settings: a long value survives the close-time rewrite; a long shortcut text names no key.
@@ -170,9 +172,9 @@ TEST_F(LargeInput, LoneSurrogatesAreKeptAsTheyStand)
     const std::string memo = EncodeLines({ u"1," + high + u"," + low + u"," + reversed + u"," });
     dir.Write("now.csv", memo);
     TMemoSheet sheet;
-    LoadMemo(sheet, dir.Path("now.csv"));
+    LoadMemo(sheet, dir.Path("now.csv"), known);
     EXPECT_EQ(sheet.Cell(3, 1), reversed);
-    SaveMemo(sheet, dir.Path("again.csv"));
+    SaveMemo(sheet, dir.Path("again.csv"), known);
     EXPECT_EQ(dir.Read("again.csv"), memo);
 
     dir.Write("p.ini", EncodeLines({ u"[Highlight]", u"word=" + high + u"," + low }));
@@ -180,13 +182,14 @@ TEST_F(LargeInput, LoneSurrogatesAreKeptAsTheyStand)
     EXPECT_EQ(ReadHighlightWords(TSettingsFile::Load(dir.Path("p.ini"))),
         (std::vector<std::u16string> { high, low }));
 
-    // A file name that is no UTF-8 shows the replacement character in the message. A directory
-    // in place of the memo cannot be read, for root as for anyone.
+    // A file name that is no UTF-8 shows the replacement character in the message. A memo too
+    // large to be one cannot be read, for root as for anyone.
     const std::string badName = dir.Path("\xED\xA0\x80.csv");
-    ASSERT_EQ(::mkdir(badName.c_str(), 0755), 0);
+    dir.Write("\xED\xA0\x80.csv", "\xFF\xFE");
+    ASSERT_EQ(::truncate(badName.c_str(), static_cast<off_t>(kMaxInputBytes) + 2), 0);
     TMemoSheet other;
     try {
-        LoadMemo(other, badName);
+        LoadMemo(other, badName, known);
         ADD_FAILURE() << "a directory loaded as a memo";
     } catch (const EFOpenError& e) {
         EXPECT_NE(e.Message().find(u"\xFFFD.csv"), std::u16string::npos);
@@ -212,7 +215,7 @@ TEST_F(LargeInput, NulInTheMiddleEndsTheText)
 
     dir.Write("now.csv", withNul(u"1,A,B,C,\r\n2,D", u",E,F,\r\n3,G,H,I,\r\n"));
     TMemoSheet sheet;
-    LoadMemo(sheet, dir.Path("now.csv"));
+    LoadMemo(sheet, dir.Path("now.csv"), known);
     ASSERT_EQ(sheet.RowCount(), 4);
     EXPECT_EQ(sheet.Cell(1, 2), u"D");
     EXPECT_EQ(sheet.Cell(2, 2), u"");

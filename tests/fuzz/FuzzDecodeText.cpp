@@ -1,6 +1,6 @@
 // The text file reader on arbitrary bytes. The first input byte picks what goes in front of the
-// rest: nothing, the UTF-16LE mark or the UTF-8 mark, so both encodings and the guess between
-// them are reached from every seed.
+// rest: nothing, the UTF-16LE mark, the UTF-16BE mark or the UTF-8 mark, so every encoding and
+// the guess between them are reached from every seed.
 
 #include "FuzzSupport.h"
 
@@ -46,11 +46,21 @@ bool HasLoneSurrogate(std::u16string_view text)
     return false;
 }
 
+std::u16string BigEndianUnits(std::string_view bytes)
+{
+    std::string swapped(bytes.substr(0, bytes.size() / 2 * 2));
+    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2)
+        std::swap(swapped[i], swapped[i + 1]);
+    return fuzz::UnitsOf(swapped);
+}
+
 // The reading rule, written out from its statement: mark first, then the UTF-8 guess.
 std::u16string Expected(std::string_view bytes)
 {
     if (StartsWith(bytes, "\xFF\xFE"))
         return UpToNul(fuzz::UnitsOf(bytes.substr(2)));
+    if (StartsWith(bytes, "\xFE\xFF"))
+        return UpToNul(BigEndianUnits(bytes.substr(2)));
     if (StartsWith(bytes, "\xEF\xBB\xBF"))
         return FromUtf8(UpToNulByte(bytes.substr(3)));
     if (bytes.find('\0') == std::string_view::npos && IsValidUtf8(bytes))
@@ -64,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    static const std::string_view kPrefixes[] = { "", "\xFF\xFE", "\xEF\xBB\xBF" };
+    static const std::string_view kPrefixes[] = { "", "\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF" };
     const std::string bytes
-        = std::string(kPrefixes[data[0] % 3]) + std::string(fuzz::AsBytes(data + 1, size - 1));
+        = std::string(kPrefixes[data[0] % 4]) + std::string(fuzz::AsBytes(data + 1, size - 1));
 
     const std::u16string text = DecodeText(bytes);
     fuzz::Require(text.find(u'\0') == std::u16string::npos, "decoded text holds no NUL");

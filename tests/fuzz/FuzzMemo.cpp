@@ -10,6 +10,7 @@
 #include "StrUtil.h"
 #include "TextFile.h"
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -18,7 +19,8 @@ namespace {
 bool LoadAllowingConvertError(TMemoSheet& sheet, const std::string& path)
 {
     try {
-        LoadMemo(sheet, path);
+        TKnownFile known;
+        LoadMemo(sheet, path, known);
         return true;
     } catch (const EConvertError&) {
         return false;
@@ -38,6 +40,14 @@ std::vector<std::u16string> WrittenLines(const TMemoSheet& sheet, int fromRow, i
 std::string ReadAll(const std::string& path)
 {
     return ReadFileBytes(path);
+}
+
+// Saves into a fresh file, so that no earlier run's file is kept aside.
+void SaveFresh(const TMemoSheet& sheet, const std::string& path)
+{
+    std::remove(path.c_str());
+    TKnownFile known;
+    fuzz::Require(!SaveMemo(sheet, path, known), "a new file keeps nothing aside");
 }
 
 } // namespace
@@ -71,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Written and read back, the rows with field text come back as they were; a second write of
     // the reloaded sheet gives the same bytes.
     const std::string out = scratch.Path("out");
-    SaveMemo(sheet, out);
+    SaveFresh(sheet, out);
     const std::vector<std::u16string> kept = WrittenLines(sheet, 1, sheet.RowCount());
     const std::string saved = ReadAll(out);
     fuzz::Require(saved == EncodeLines(kept), "saved file holds the rows with field text");
@@ -80,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(reloaded.RowCount() == static_cast<int>(kept.size()) + 2, "reload gives the kept rows");
     fuzz::Require(
         WrittenLines(reloaded, 1, reloaded.RowCount()) == kept, "reloaded rows equal the kept rows");
-    SaveMemo(reloaded, scratch.Path("out2"));
+    SaveFresh(reloaded, scratch.Path("out2"));
     fuzz::Require(ReadAll(scratch.Path("out2")) == saved, "saving is stable");
 
     // Past log from a cursor row the input chooses: the rows above it are appended after the

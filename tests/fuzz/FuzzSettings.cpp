@@ -70,12 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layout.Width = choice == 0 ? -2147483647 - 1 : 2147483647;
     const bool rewritten = SaveFormSettings(path, u"Form", state, layout);
     const std::string after = ReadFileBytes(path);
-    // A file with visible text but no section was written in an encoding the reader cannot
-    // take, and one whose text goes on behind a NUL would lose that text; both are kept as they
-    // are. Blank text (a mark alone, say) has nothing to lose.
-    const std::u16string decoded = DecodeText(file);
-    const bool visible = std::any_of(decoded.begin(), decoded.end(), [](char16_t c) { return c > 32; });
-    const bool unreadable = (visible && first.Sections().empty()) || TextContinuesAfterNul(file);
+    // A file read by guessing its encoding that gives no section was written in an encoding the
+    // reader cannot take, and one whose text goes on behind a NUL would lose that text; both are
+    // kept as they are. Text read with certainty is rewritten.
+    const bool unreadable = (IsGuessedText(file) && first.Sections().empty()) || TextContinuesAfterNul(file);
     fuzz::Require(
         rewritten != unreadable, "only an unreadable file or one with text behind a NUL is left alone");
     if (!rewritten) {

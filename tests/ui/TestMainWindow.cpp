@@ -3,6 +3,7 @@
 // painting and the window layout kept in the settings file.
 
 #include "ErrorBox.h"
+#include "FileIO.h"
 #include "GridView.h"
 #include "PaintedText.h"
 #include "PaletteView.h"
@@ -165,6 +166,7 @@ private slots:
     void closeWritesTheMemoOnlyWhenChanged();
     void closeWithFailingMemoWriteStaysOpen();
     void closeKeepsAMemoTheStartNeverRead();
+    void filesNotSeenAsTheyStandAreKeptAndNamed();
     void exitClosesAfterItsHandler();
     void highlightPaintsMatchingCellsYellow();
     void highlightTextTakesTheColourTheGridChose();
@@ -180,6 +182,9 @@ private slots:
 private:
     QString PathOf(const QString& name) const { return m_dir->filePath(name); }
     void Write(const QString& name, const QStringList& lines) const;
+    // A file that exists but cannot be read, for root as for anyone: too large to be one of the
+    // program's files (sparse, so it takes no room).
+    void WriteUnreadable(const QString& name) const;
     TfrmMain& Open();
     TfrmMain& OpenShown();
     QAction& Action(const char* name) const;
@@ -195,6 +200,7 @@ private:
     std::unique_ptr<TfrmMain> m_window;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     QStringList m_errors;
+    QStringList m_notices;
     QStringList m_questions;
     bool m_answer = true;
 };
@@ -204,9 +210,11 @@ void TestMainWindow::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_errors.clear();
+    m_notices.clear();
     m_questions.clear();
     m_answer = true;
     SetErrorBoxHook([this](const QString& text) { m_errors << text; });
+    SetNoticeBoxHook([this](const QString& text) { m_notices << text; });
     SetConfirmationHook([this](const QString& text) {
         m_questions << text;
         return m_answer;
@@ -218,6 +226,7 @@ void TestMainWindow::cleanup()
     m_tester.reset();
     m_window.reset();
     SetErrorBoxHook({});
+    SetNoticeBoxHook({});
     SetConfirmationHook({});
     m_dir.reset();
 }
@@ -228,6 +237,13 @@ void TestMainWindow::Write(const QString& name, const QStringList& lines) const
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const QByteArray bytes = Utf16File(lines);
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void TestMainWindow::WriteUnreadable(const QString& name) const
+{
+    Write(name, { QStringLiteral("[Form]") });
+    QFile file(PathOf(name));
+    QVERIFY(file.resize(static_cast<qint64>(kMaxInputBytes) + 2));
 }
 
 TfrmMain& TestMainWindow::Open()
@@ -535,8 +551,7 @@ void TestMainWindow::rightClickOpensTheMenuWithoutMovingTheCursor()
 
 void TestMainWindow::failingStartStepSkipsTheLaterSteps_data()
 {
-    // A file that exists but cannot be read (a directory in its place): the word list, the
-    // settings or the memo.
+    // A file that exists but cannot be read: the word list, the settings or the memo.
     QTest::addColumn<QString>("unreadable");
     QTest::addColumn<bool>("headerWritten");
     QTest::addColumn<int>("kanaButtons");
@@ -550,7 +565,7 @@ void TestMainWindow::failingStartStepSkipsTheLaterSteps()
     QFETCH(QString, unreadable);
     QFETCH(bool, headerWritten);
     QFETCH(int, kanaButtons);
-    QVERIFY(QDir(m_dir->path()).mkdir(unreadable));
+    WriteUnreadable(unreadable);
     TfrmMain& window = OpenShown();
 
     QCOMPARE(m_errors.size(), 1);
@@ -762,11 +777,11 @@ void TestMainWindow::closeWritesTheMemoOnlyWhenChanged()
 
 void TestMainWindow::closeWithFailingMemoWriteStaysOpen()
 {
-    // A directory where the memo file should be: it cannot be read at start nor replaced at close.
+    // A directory where the memo file should be: no file at start, and it cannot be replaced at
+    // close.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("now.csv")));
     TfrmMain& window = OpenShown();
-    QCOMPARE(m_errors.size(), 1); // the unreadable memo at start
-    m_errors.clear();
+    QVERIFY(m_errors.isEmpty());
     Trigger("mnuAllClear");
     QVERIFY(window.IsChanged());
 
@@ -794,7 +809,7 @@ void TestMainWindow::closeKeepsAMemoTheStartNeverRead()
     // afterwards must not replace the memo on disk with a sheet that never held it.
     Write(QStringLiteral("now.csv"), kFourRows);
     const QByteArray memo = ReadBytes(PathOf(QStringLiteral("now.csv")));
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("pelmora.ini")));
+    WriteUnreadable(QStringLiteral("pelmora.ini"));
     TfrmMain& window = OpenShown();
     QCOMPARE(m_errors.size(), 1);
     m_answer = true;
@@ -802,6 +817,38 @@ void TestMainWindow::closeKeepsAMemoTheStartNeverRead()
     QVERIFY(window.IsChanged());
     QVERIFY(window.close());
     QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), memo);
+}
+
+void TestMainWindow::filesNotSeenAsTheyStandAreKeptAndNamed()
+{
+    // A past log in Shift_JIS ("1,朝,,,") is kept whole when the past log replaces it.
+    const QByteArray shiftJis("1,\x92\xA9,,,\r\n");
+    QFile old(PathOf(QStringLiteral("old.csv")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    QCOMPARE(old.write(shiftJis), shiftJis.size());
+    old.close();
+    Write(QStringLiteral("now.csv"), kFourRows);
+    TfrmMain& window = OpenShown();
+    Trigger("mnuOld");
+    QCOMPARE(m_notices.size(), 1);
+    QStringList kept = QDir(m_dir->path()).entryList({ QStringLiteral("old-*.csv") });
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(m_notices.front().contains(PathOf(kept.front())), qPrintable(m_notices.front()));
+    QCOMPARE(ReadBytes(PathOf(kept.front())), shiftJis);
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("old.csv"))), Utf16File(kFourRows));
+
+    // Another program rewrites the memo while the window is open: the close keeps that version.
+    QVERIFY(QFile::remove(PathOf(QStringLiteral("now.csv"))));
+    Write(QStringLiteral("now.csv"), { QStringLiteral("1,外,,,") });
+    const QByteArray outside = ReadBytes(PathOf(QStringLiteral("now.csv")));
+    QVERIFY(window.close());
+    QCOMPARE(m_notices.size(), 2);
+    kept = QDir(m_dir->path()).entryList({ QStringLiteral("now-*.csv") });
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(m_notices.back().contains(PathOf(kept.front())), qPrintable(m_notices.back()));
+    QCOMPARE(ReadBytes(PathOf(kept.front())), outside);
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), Utf16File({}));
+    QVERIFY(m_errors.isEmpty());
 }
 
 void TestMainWindow::exitClosesAfterItsHandler()
