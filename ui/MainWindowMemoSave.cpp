@@ -65,11 +65,9 @@ void TfrmMain::NameSideMemo()
     if (m_sSideMemoPath.empty() || m_bSideMemoNamed)
         return;
     m_bSideMemoNamed = true;
-    ShowNoticeBox(this,
-        QStringLiteral(
-            "now.csv "
-            "は読み込めなかったため、そのまま残しました。\n今回のメモは次のファイルに保存しました。\n%1")
-            .arg(QString::fromStdString(m_sSideMemoPath)));
+    const QString text = QStringLiteral("now.csv は読み込めなかったため、そのまま残しました。\n"
+                                        "今回のメモは次のファイルに保存しました。\n%1");
+    ShowNoticeBox(this, text.arg(QString::fromStdString(m_sSideMemoPath)));
 }
 
 void TfrmMain::SaveWithoutBox() noexcept
