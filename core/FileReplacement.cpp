@@ -1,6 +1,7 @@
 #include "FileReplacement.h"
 
 #include "Exceptions.h"
+#include "SideFile.h"
 #include "Utf.h"
 
 #include <cerrno>
@@ -31,24 +32,12 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     return 0;
 }
 
-// Renames target to "<name>-YYYYMMDD-HHMMSS<ext>" beside it, never over another file.
+// Renames target to its side name (SideFileName) beside it, never over another file.
 std::string KeepAside(const std::string& path, const std::string& target)
 {
-    const std::string dir = DirectoryOf(target);
-    const std::string name = target.substr(dir.size());
-    const auto dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-    const std::string ext = stem.size() == name.size() ? std::string() : name.substr(dot);
-
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    char when[32] = {};
-    std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
-
     for (int n = 1; n < 10000; ++n) {
-        const std::string kept
-            = dir + stem + "-" + when + (n == 1 ? std::string() : "-" + std::to_string(n)) + ext;
+        const std::string kept = SideFileName(target, now, n);
         if (RenameNoReplace(target, kept) == 0)
             return kept;
         if (errno != EEXIST)

@@ -1,5 +1,6 @@
 #include "MemoFiles.h"
 
+#include "SideFile.h"
 #include "StrUtil.h"
 #include "TextFile.h"
 
@@ -47,6 +48,13 @@ std::optional<std::string> SaveMemo(const TMemoSheet& sheet, const std::string& 
     std::vector<std::u16string> lines;
     CollectMemoLines(sheet, 1, sheet.RowCount() - 1, lines);
     return ReplaceKnownFile(path, EncodeLines(lines), known);
+}
+
+std::string SaveMemoBeside(const TMemoSheet& sheet, const std::string& path, std::time_t when)
+{
+    std::vector<std::u16string> lines;
+    CollectMemoLines(sheet, 1, sheet.RowCount() - 1, lines);
+    return CreateSideFile(path, EncodeLines(lines), when);
 }
 
 void LoadMemo(TMemoSheet& sheet, const std::string& path, TKnownFile& known)

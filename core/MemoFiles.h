@@ -6,6 +6,7 @@
 #include "FileReplacement.h"
 #include "MemoSheet.h"
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,11 @@ std::optional<std::u16string> BuildMemoLine(const TMemoSheet& sheet, int row);
 // changed on disk since it was last read or written) is first kept under a name of its own
 // (ReplaceKnownFile); the kept file's full path is returned.
 std::optional<std::string> SaveMemo(const TMemoSheet& sheet, const std::string& path, TKnownFile& known);
+
+// Writes the memo as SaveMemo would, but to a new side file beside path (now.csv gives
+// now-YYYYMMDD-HHMMSS.csv for the local time when, see SideFile.h), leaving path untouched.
+// Gives the side file's path; raises EFCreateError naming it when it cannot be written.
+std::string SaveMemoBeside(const TMemoSheet& sheet, const std::string& path, std::time_t when);
 
 // Reads the file into the sheet: line i into row i, the row count grown by one per line, the
 // cursor to column 1 of the last row, that row numbered, the view scrolled to the bottom.

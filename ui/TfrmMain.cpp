@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTimer>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -33,7 +34,15 @@ constexpr int kFormClientHeight = 490;
 
 const QColor kHighlightColour(255, 255, 0);
 
+// How long a change of the memo may wait for its write; the changes made meanwhile share it.
+constexpr int kAutoSaveDelayMs = 500;
+
 } // namespace
+
+std::string TfrmMain::ProgramDirectory(const std::string& executablePath)
+{
+    return DirectoryOf(executablePath);
+}
 
 TfrmMain::TfrmMain(const std::string& executablePath, QWidget* parent)
     : QMainWindow(parent)
@@ -45,6 +54,12 @@ TfrmMain::TfrmMain(const std::string& executablePath, QWidget* parent)
     InstallKeyDispatch();
     resize(kFormClientWidth, kFormClientHeight + mnuMain->sizeHint().height());
     m_outerSizeWanted = size();
+
+    m_pAutoSave = new QTimer(this);
+    m_pAutoSave->setObjectName(QStringLiteral("memoAutoSave"));
+    m_pAutoSave->setSingleShot(true);
+    m_pAutoSave->setInterval(kAutoSaveDelayMs);
+    connect(m_pAutoSave, &QTimer::timeout, this, &TfrmMain::SaveMemoQuietly);
 
 #if QT_CONFIG(sessionmanager)
     // Log-off and shut-down ask the window as a close would; the answer is always yes.
@@ -70,7 +85,7 @@ void TfrmMain::FormCreate()
 {
     m_bIsChange = false;
     m_slistRare.clear();
-    m_sAppDir = DirectoryOf(m_sExePath);
+    m_sAppDir = ProgramDirectory(m_sExePath);
     m_recDeco.Clear();
     LoadWordList(m_sAppDir + "DECO.csv", m_recDeco);
     LoadFormSettings(u"Form");
@@ -91,12 +106,12 @@ void TfrmMain::FormCreate()
 bool TfrmMain::FormCloseQuery()
 {
     SaveFormSettings(u"Form");
-    const std::string memoPath = m_sAppDir + "now.csv";
-    // After a failed start the sheet does not hold the memo on disk: writing it would replace
-    // the user's memo with whatever was placed since. Keep that file as it is.
-    const bool unreadMemoOnDisk = !m_bMemoRead && FileExists(memoPath);
-    if (m_bIsChange && !unreadMemoOnDisk)
-        SaveMemo(memoPath);
+    // Only what the background writes have not yet put on disk; a failure keeps the window open.
+    if (m_bMemoUnsaved) {
+        if (const auto kept = WriteMemo())
+            NameKeptMemo(*kept);
+    }
+    NameSideMemo();
     return true;
 }
 
@@ -139,7 +154,7 @@ void TfrmMain::mnuCslDownClick()
 
 void TfrmMain::PlaceWord(const std::u16string& word)
 {
-    m_bIsChange = true;
+    MemoChanged();
     m_sheet.PlaceWord(word);
 }
 
@@ -153,12 +168,6 @@ void TfrmMain::LoadMemo(const std::string& fileName)
         throw;
     }
     m_bMemoRead = true;
-}
-
-void TfrmMain::SaveMemo(const std::string& fileName)
-{
-    if (const auto kept = ::SaveMemo(m_sheet, fileName, m_memoFile))
-        ShowKeptFileBox(this, fileName, *kept);
 }
 
 void TfrmMain::mnuAllClearClick()
@@ -176,15 +185,21 @@ void TfrmMain::mnuInputClearClick()
     if (!AskYesNo(this, QStringLiteral("クリアします。よろしいですか？")))
         return;
     ClearSheet(m_sheet);
-    m_bIsChange = true;
+    MemoChanged();
+    // An emptied sheet is on disk at once, not a moment later.
+    SaveMemoQuietly();
 }
 
 void TfrmMain::mnuInputOldClick()
 {
     // Set before the file work: a failing past log still leaves the flag set.
-    m_bIsChange = true;
+    MemoChanged();
     const std::string fileName = m_sAppDir + "old.csv";
-    if (const auto kept = SendRowsToPastLog(m_sheet, fileName))
+    const auto kept = SendRowsToPastLog(m_sheet, fileName);
+    // The moved rows leave now.csv in the same command that put them into old.csv, so that an
+    // end at any later moment never finds them in both.
+    SaveMemoQuietly();
+    if (kept)
         ShowKeptFileBox(this, fileName, *kept);
 }
 

@@ -4,6 +4,7 @@
 //
 // The handlers are split over several files by concern:
 //   TfrmMain.cpp            creation, close, Exit, the sheet's cursor, memo and clipboard commands
+//   MainWindowMemoSave.cpp  the memo written soon after each change, and the save at a signal
 //   MainWindowLayout.cpp    the control tree (panels, splitters, grids, filter box)
 //   MainWindowMenus.cpp     the main menu and the sheet's context menu
 //   MainWindowPalette.cpp   word list, filter, kana index, candidate menu, word picking
@@ -20,6 +21,7 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ class QMenuBar;
 class QPainter;
 class QPushButton;
 class QRect;
+class QTimer;
 class QWidget;
 class TSheetModel;
 class TSheetView;
@@ -47,6 +50,15 @@ public:
     // and its name with ".ini" the settings file. The creation handler runs here.
     explicit TfrmMain(const std::string& executablePath, QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // The program directory, with a trailing "/", of the program at executablePath: the folder
+    // of its files. The one place that decides it; the entry routine locks that folder.
+    static std::string ProgramDirectory(const std::string& executablePath);
+
+    // For an end that nobody watches (a termination signal): writes the layout and, when the memo
+    // changed since its last write, the memo, without any box. A memo that cannot be written
+    // where it belongs goes to a new side file beside now.csv. Never throws.
+    void SaveWithoutBox() noexcept;
 
     // Read access for tests and the key dispatch.
     const TMemoSheet& Sheet() const { return m_sheet; }
@@ -87,7 +99,6 @@ private:
     // Private operations.
     void PlaceWord(const std::u16string& word);
     void LoadMemo(const std::string& fileName);
-    void SaveMemo(const std::string& fileName);
     void CopySheetToClipboard(char16_t separator);
 
     // Settings (MainWindowSettings.cpp).
@@ -111,6 +122,31 @@ private:
 
     // Shortcuts (MainWindowShortCuts.cpp).
     void LoadShortCuts();
+
+    // --- The memo on disk (MainWindowMemoSave.cpp) ---
+    // Every change of the memo (a placed word, clear, past log) goes through MemoChanged: it sets
+    // m_bIsChange and starts the single-shot autosave, so a burst of changes gives one write.
+    void MemoChanged();
+    // Writes the memo where this run's memo belongs: now.csv, or a side file beside it when
+    // now.csv is a file this run never read (that file is kept byte for byte). Raises the
+    // failure; on success nothing is unsaved. Gives the path under which a version of now.csv
+    // that this run had not seen was kept (SaveMemo of the core), for the caller to name.
+    std::optional<std::string> WriteMemo();
+    // WriteMemo when something is unsaved; a failure shows nothing and leaves it unsaved, so the
+    // next change and the close try again. A kept version of now.csv is named in a box.
+    void SaveMemoQuietly() noexcept;
+    // The box that names where a version of the memo file that this run had not seen was kept.
+    void NameKeptMemo(const std::string& keptPath);
+    // At close, once: the box that names the side file holding this run's memo, if there is one.
+    void NameSideMemo();
+    QTimer* m_pAutoSave = nullptr;
+    // The memo changed since its last successful write.
+    bool m_bMemoUnsaved = false;
+    // The side file this run writes its memo to instead of an unread now.csv; empty while none.
+    std::string m_sSideMemoPath;
+    TKnownFile m_sideMemoFile;
+    bool m_bSideMemoNamed = false;
+    // --- end of the memo on disk ---
 
     // Palette wiring and key dispatch (MainWindowPalette.cpp, MainWindowShortCuts.cpp). Both are
     // called once, after BuildControls and BuildMenus and before FormCreate reads the word list;
@@ -175,8 +211,9 @@ private:
     // State.
     TRecordList m_recDeco;
     bool m_bIsChange = false;
-    // The current memo file's lines reached the sheet at start (or there was no file to read).
-    // An existing memo file that this run never read is not replaced at close.
+    // The current memo file's lines reached the sheet at start (or there was no file to read),
+    // or this run has written the file since. An existing memo file that this run never read is
+    // never replaced.
     bool m_bMemoRead = false;
     // The version of the current memo file last read or written: any other is kept, not replaced.
     TKnownFile m_memoFile;

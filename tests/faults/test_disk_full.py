@@ -1,6 +1,7 @@
 """The disk fills up while the program writes now.csv, old.csv or the settings file: the old file
 stays byte for byte, the memo files' failure shows the error box with the window kept open, and
 once there is room again the same command succeeds."""
+import time
 import unittest
 
 from fault_support import (VOCABULARY, FaultTest, dismiss_error_box, disk_mode,
@@ -29,9 +30,15 @@ class DiskFullTests(FaultTest):
 
     def test_now_csv_on_a_full_disk_keeps_the_memo_and_the_window(self):
         program = self.dir.launch()
-        place_word(program, "apple")
-        # No room at all, so the settings file written first at close fails as well.
+        # No room at all: the memo's background write after the pick fails, and at close the
+        # settings file written first fails as well.
         self.dir.fill(leave=0)
+        place_word(program, "apple")
+        poll(lambda: program.sheet_csv().endswith("601,apple,,,\r\n"), 10, "the pick")
+        # Long enough for the background write to have been tried: it fails without a box.
+        time.sleep(1)
+        self.assertEqual(error_boxes(program), [])
+        self.assert_unchanged(**{"now.csv": utf16_text(MEMO)})
         program.key("alt+F4")
 
         box = wait_error_box(program)

@@ -58,19 +58,33 @@ class UnreadableAtStartTests(FaultTest):
                     for kept in ("[Highlight]\r\nword=猫,apple\r\n", "[Mine]\r\nnote=手書き\r\nkept=1\r\n"):
                         self.assertIn(kept, text)
 
-    def test_a_memo_that_was_not_read_is_not_overwritten(self):
-        # The settings fail, so the memo is never read; a word placed afterwards must not replace
-        # the memo on disk with a sheet that never held it.
-        directory = self.program_dir(FILES)
-        os.chmod(directory.path / "pelmora.ini", 0)
-        program = self.start_with_error(directory)
-        place_word(program, "apple")
-        program.key("alt+F4")
-        # Whether the close refuses with a message or goes on without writing, the memo stays.
-        poll(lambda: not program.running() or error_boxes(program), 15, "the close to end or refuse")
-        program.kill()
-        os.chmod(directory.path / "pelmora.ini", 0o644)
-        self.assertEqual(directory.read("now.csv"), utf16_text(MEMO))
+    def test_a_memo_that_was_not_read_is_kept_and_the_words_go_beside_it(self):
+        # The settings fail, so the memo is never read; a word placed afterwards must neither
+        # replace the memo on disk with a sheet that never held it nor be lost.
+        for folder in ("writable", "read-only"):
+            with self.subTest(folder=folder):
+                directory = self.program_dir(FILES)
+                os.chmod(directory.path / "pelmora.ini", 0)
+                program = self.start_with_error(directory)
+                if folder == "read-only":
+                    os.chmod(directory.path, 0o555)
+                place_word(program, "apple")
+                program.key("alt+F4")
+                if folder == "read-only":
+                    # The side file cannot be made: the close fails as a failed memo write does.
+                    dismiss_error_box(program, wait_error_box(program))
+                    self.assertEqual(visible_windows(program.pid), [program.wid])
+                    os.chmod(directory.path, 0o755)
+                    program.activate()
+                    program.key("alt+F4")
+                # The box that names the side file; the program ends once it is answered.
+                dismiss_error_box(program, wait_error_box(program))
+                self.assertEqual(program.wait_exit(), 0)
+                os.chmod(directory.path / "pelmora.ini", 0o644)
+                self.assertEqual(directory.read("now.csv"), utf16_text(MEMO))
+                sides = sorted(p.name for p in directory.path.glob("now-*.csv"))
+                self.assertEqual(len(sides), 1, sides)
+                self.assertEqual(directory.read(sides[0]), utf16_text([",apple,,,"]))
 
 
 class ReadOnlyAtCloseTests(FaultTest):

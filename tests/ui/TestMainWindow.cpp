@@ -34,10 +34,13 @@
 #include <QSplitterHandle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +55,13 @@ QByteArray ReadBytes(const QString& path)
 QString Text(const std::u16string& text)
 {
     return QString::fromStdU16String(text);
+}
+
+// The inode of a file: a write through a temporary file and a rename gives a new one.
+ino_t InodeOf(const QString& path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 bool IsYellow(QRgb pixel)
@@ -165,8 +175,14 @@ private slots:
     void clipboardThatKeepsOtherTextReportsInJapanese();
     void closeWritesTheMemoOnlyWhenChanged();
     void closeWithFailingMemoWriteStaysOpen();
-    void closeKeepsAMemoTheStartNeverRead();
     void filesNotSeenAsTheyStandAreKeptAndNamed();
+    void unreadMemoIsKeptAndThisRunsMemoGoesBeside();
+    void memoReachesTheDiskAfterEachChange_data();
+    void memoReachesTheDiskAfterEachChange();
+    void failedBackgroundWriteIsSilentAndRetried_data();
+    void failedBackgroundWriteIsSilentAndRetried();
+    void saveWithoutBoxFallsBackToASideFile_data();
+    void saveWithoutBoxFallsBackToASideFile();
     void exitClosesAfterItsHandler();
     void highlightPaintsMatchingCellsYellow();
     void highlightTextTakesTheColourTheGridChose();
@@ -190,6 +206,11 @@ private:
     QAction& Action(const char* name) const;
     static void RightClick(QWidget* widget, const QPoint& pos);
     void Trigger(const char* name) const;
+    // Places word through the filter box; the word list must hold it as the only match.
+    void Pick(const QString& word) const;
+    QTimer& AutoSave() const;
+    // Names of the side files beside now.csv.
+    QStringList SideFiles() const;
     TSheetView& Sheet() const;
     QImage GrabSheet() const;
     // The rectangle of sheet cell (col, row) in the sheet view's own coordinates, inside its grid
@@ -276,6 +297,27 @@ void TestMainWindow::Trigger(const char* name) const
     QAction& action = Action(name);
     QVERIFY(action.isEnabled());
     action.trigger();
+}
+
+void TestMainWindow::Pick(const QString& word) const
+{
+    auto* filter = m_window->findChild<QLineEdit*>(QStringLiteral("edtFilter"));
+    QVERIFY(filter != nullptr);
+    filter->setText(word);
+    QTest::keyClick(filter, Qt::Key_Return);
+}
+
+QTimer& TestMainWindow::AutoSave() const
+{
+    auto* timer = m_window->findChild<QTimer*>(QStringLiteral("memoAutoSave"));
+    if (timer == nullptr)
+        qFatal("no memoAutoSave");
+    return *timer;
+}
+
+QStringList TestMainWindow::SideFiles() const
+{
+    return QDir(m_dir->path()).entryList({ QStringLiteral("now-*") }, QDir::AllEntries | QDir::System);
 }
 
 TSheetView& TestMainWindow::Sheet() const
@@ -803,20 +845,149 @@ void TestMainWindow::closeWithFailingMemoWriteStaysOpen()
     QCOMPARE(m_errors.size(), 1);
 }
 
-void TestMainWindow::closeKeepsAMemoTheStartNeverRead()
+void TestMainWindow::unreadMemoIsKeptAndThisRunsMemoGoesBeside()
 {
-    // The settings cannot be read, so the start stops before the memo is read; a change made
-    // afterwards must not replace the memo on disk with a sheet that never held it.
+    // The settings cannot be read, so the start stops before the memo is read: the sheet does
+    // not hold the memo on disk, and replacing that file would lose it.
     Write(QStringLiteral("now.csv"), kFourRows);
+    Write(QStringLiteral("DECO.csv"),
+        { QStringLiteral("apple,fruit,りんご"), QStringLiteral("berry,fruit,いちご") });
     const QByteArray memo = ReadBytes(PathOf(QStringLiteral("now.csv")));
     WriteUnreadable(QStringLiteral("pelmora.ini"));
     TfrmMain& window = OpenShown();
     QCOMPARE(m_errors.size(), 1);
-    m_answer = true;
-    Trigger("mnuAllClear");
-    QVERIFY(window.IsChanged());
+    m_errors.clear();
+
+    // The background write makes one side file and later writes replace it.
+    Pick(QStringLiteral("apple"));
+    QTRY_COMPARE(SideFiles().size(), 1);
+    const QString side = SideFiles().front();
+    QVERIFY2(QRegularExpression(QStringLiteral("^now-\\d{8}-\\d{6}\\.csv$")).match(side).hasMatch(),
+        qPrintable(side));
+    Pick(QStringLiteral("berry"));
+    QTRY_VERIFY(!AutoSave().isActive());
+    QCOMPARE(SideFiles(), QStringList { side });
+    QCOMPARE(ReadBytes(PathOf(side)), Utf16File({ QStringLiteral(",apple,berry,,") }));
+    QVERIFY(m_notices.isEmpty());
+
+    // The close names the side file once and ends.
     QVERIFY(window.close());
+    QCOMPARE(m_notices.size(), 1);
+    QVERIFY2(m_notices.front().endsWith(QLatin1Char('\n') + PathOf(side)), qPrintable(m_notices.front()));
+    QVERIFY(m_errors.isEmpty());
     QCOMPARE(ReadBytes(PathOf(QStringLiteral("now.csv"))), memo);
+    QCOMPARE(SideFiles(), QStringList { side });
+}
+
+void TestMainWindow::memoReachesTheDiskAfterEachChange_data()
+{
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<bool>("atOnce");
+    QTest::addColumn<QStringList>("memo");
+    QTest::addColumn<QStringList>("pastLog");
+    // Three picks in one go: not written one by one, but together shortly after.
+    QTest::newRow("picks") << QByteArray("pick") << false
+                           << (kFourRows + QStringList { QStringLiteral("5,apple,apple,apple,") })
+                           << QStringList();
+    QTest::newRow("clear") << QByteArray("mnuAllClear") << true << QStringList() << QStringList();
+    // Cursor on row 4: rows 1-3 leave now.csv in the command that adds them to old.csv.
+    QTest::newRow("past log") << QByteArray("mnuOld") << true << QStringList { kFourRows.at(3) }
+                              << kFourRows.mid(0, 3);
+}
+
+void TestMainWindow::memoReachesTheDiskAfterEachChange()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(bool, atOnce);
+    QFETCH(QStringList, memo);
+    QFETCH(QStringList, pastLog);
+    Write(QStringLiteral("now.csv"), kFourRows);
+    Write(QStringLiteral("DECO.csv"), { QStringLiteral("apple,fruit,りんご") });
+    const QString nowCsv = PathOf(QStringLiteral("now.csv"));
+    TfrmMain& window = OpenShown();
+    m_answer = true;
+    if (change == "pick") {
+        Pick(QStringLiteral("apple"));
+        Pick(QStringLiteral("apple"));
+        Pick(QStringLiteral("apple"));
+    } else {
+        Trigger("mnuCslUp");
+        Trigger(change.constData());
+    }
+    // Before the event loop has run again.
+    QCOMPARE(ReadBytes(nowCsv), atOnce ? Utf16File(memo) : Utf16File(kFourRows));
+    QTRY_COMPARE(ReadBytes(nowCsv), Utf16File(memo));
+    const ino_t written = InodeOf(nowCsv);
+    // The write that is due has run; nothing is written again, not even by the close.
+    QTRY_VERIFY(!AutoSave().isActive());
+    QVERIFY(window.close());
+    QCOMPARE(InodeOf(nowCsv), written);
+    QCOMPARE(
+        ReadBytes(PathOf(QStringLiteral("old.csv"))), pastLog.isEmpty() ? QByteArray() : Utf16File(pastLog));
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestMainWindow::failedBackgroundWriteIsSilentAndRetried_data()
+{
+    QTest::addColumn<bool>("retryByChange");
+    QTest::newRow("retried at the next change") << true;
+    QTest::newRow("retried at the close") << false;
+}
+
+void TestMainWindow::failedBackgroundWriteIsSilentAndRetried()
+{
+    QFETCH(bool, retryByChange);
+    Write(QStringLiteral("now.csv"), kFourRows);
+    Write(QStringLiteral("DECO.csv"), { QStringLiteral("apple,fruit,りんご") });
+    const QString nowCsv = PathOf(QStringLiteral("now.csv"));
+    TfrmMain& window = OpenShown();
+    QVERIFY(QFile::setPermissions(nowCsv, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    Pick(QStringLiteral("apple"));
+    QTRY_VERIFY(!AutoSave().isActive());
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(ReadBytes(nowCsv), Utf16File(kFourRows));
+    QVERIFY(SideFiles().isEmpty());
+
+    QVERIFY(QFile::setPermissions(nowCsv, QFile::ReadOwner | QFile::WriteOwner));
+    if (retryByChange) {
+        Pick(QStringLiteral("apple"));
+        QTRY_COMPARE(
+            ReadBytes(nowCsv), Utf16File(kFourRows + QStringList { QStringLiteral("5,apple,apple,,") }));
+    } else {
+        QVERIFY(window.close());
+        QCOMPARE(ReadBytes(nowCsv), Utf16File(kFourRows + QStringList { QStringLiteral("5,apple,,,") }));
+    }
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestMainWindow::saveWithoutBoxFallsBackToASideFile_data()
+{
+    QTest::addColumn<bool>("memoWritable");
+    QTest::newRow("now.csv writable") << true;
+    QTest::newRow("now.csv read-only") << false;
+}
+
+void TestMainWindow::saveWithoutBoxFallsBackToASideFile()
+{
+    QFETCH(bool, memoWritable);
+    Write(QStringLiteral("now.csv"), kFourRows);
+    Write(QStringLiteral("DECO.csv"), { QStringLiteral("apple,fruit,りんご") });
+    const QString nowCsv = PathOf(QStringLiteral("now.csv"));
+    TfrmMain& window = OpenShown();
+    if (!memoWritable)
+        QVERIFY(QFile::setPermissions(nowCsv, QFile::ReadOwner));
+    // Saved before the background write is due.
+    Pick(QStringLiteral("apple"));
+    window.SaveWithoutBox();
+
+    const QByteArray expected = Utf16File(kFourRows + QStringList { QStringLiteral("5,apple,,,") });
+    QCOMPARE(ReadBytes(nowCsv), memoWritable ? expected : Utf16File(kFourRows));
+    QCOMPARE(SideFiles().size(), memoWritable ? 0 : 1);
+    if (!memoWritable)
+        QCOMPARE(ReadBytes(PathOf(SideFiles().front())), expected);
+    QVERIFY(QFile::exists(PathOf(QStringLiteral("pelmora.ini"))));
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_notices.isEmpty());
 }
 
 void TestMainWindow::filesNotSeenAsTheyStandAreKeptAndNamed()
@@ -837,10 +1008,13 @@ void TestMainWindow::filesNotSeenAsTheyStandAreKeptAndNamed()
     QCOMPARE(ReadBytes(PathOf(kept.front())), shiftJis);
     QCOMPARE(ReadBytes(PathOf(QStringLiteral("old.csv"))), Utf16File(kFourRows));
 
-    // Another program rewrites the memo while the window is open: the close keeps that version.
+    // Another program rewrites the memo while the window is open: the next write of the memo
+    // (the clear's, at once) keeps that version; the close has nothing left to write.
     QVERIFY(QFile::remove(PathOf(QStringLiteral("now.csv"))));
     Write(QStringLiteral("now.csv"), { QStringLiteral("1,外,,,") });
     const QByteArray outside = ReadBytes(PathOf(QStringLiteral("now.csv")));
+    Trigger("mnuAllClear");
+    QCOMPARE(m_notices.size(), 2);
     QVERIFY(window.close());
     QCOMPARE(m_notices.size(), 2);
     kept = QDir(m_dir->path()).entryList({ QStringLiteral("now-*.csv") });
