@@ -116,10 +116,7 @@ void RegisterSet(const TBenchSet& set)
             TPalette palette;
             TPaletteModel model(palette);
             TimeBesideRawScan(state, list.Buffer(), q.text.front(), [&] {
-                model.Refill([&] {
-                    FilterWordsInto(list, q.text, q.headMatch, palette.Matches());
-                    palette.Assign(&list, std::move(palette.Matches()));
-                });
+                model.Refill([&] { palette.Refill(list, q.text, q.headMatch); });
                 for (int row = 0; row < kVisibleRows && row < model.rowCount(); ++row) {
                     for (int col = 0; col < model.columnCount(); ++col)
                         benchmark::DoNotOptimize(model.data(model.index(row, col)));

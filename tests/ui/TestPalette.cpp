@@ -1,6 +1,8 @@
 // The word palette, the kana index, word picking with the candidate menu, key translation and
 // the main-menu shortcut dispatch, on the offscreen platform.
 
+#include "CandidateModel.h"
+#include "CandidatePopup.h"
 #include "ErrorBox.h"
 #include "KanaButton.h"
 #include "KeyTranslation.h"
@@ -120,7 +122,24 @@ private:
     }
     QLineEdit* Filter() { return Find<QLineEdit>(QStringLiteral("edtFilter")); }
     TPaletteView* Palette() { return Find<TPaletteView>(QStringLiteral("sgData")); }
-    QMenu* CandidateMenu() { return Find<QMenu>(QStringLiteral("mnuFilter")); }
+    TCandidatePopup* CandidateMenu() { return Find<TCandidatePopup>(QStringLiteral("mnuFilter")); }
+    int CandidateCount() { return CandidateMenu()->Model()->rowCount(); }
+    QString Candidate(int row, int role = TCandidateModel::WordRole)
+    {
+        const QAbstractItemModel& model = *CandidateMenu()->Model();
+        return model.index(row, 0).data(role).toString();
+    }
+    // Points at a row of the open menu and clicks it, as a user picks with the mouse.
+    void ClickCandidate(int row)
+    {
+        const QPoint at = CandidateMenu()->RowRect(row).center();
+        QTest::mouseMove(CandidateMenu(), at);
+        QCOMPARE(CandidateMenu()->CurrentRow(), row);
+        QTest::mouseClick(CandidateMenu(), Qt::LeftButton, {}, at);
+        QVERIFY(!CandidateMenu()->isVisible());
+    }
+    // A key as the window receives it: the open menu has the keyboard.
+    void Key(int key) { QTest::keyClick(Window().windowHandle(), Qt::Key(key)); }
     TKanaButton* KanaButton(int index) { return Find<TKanaButton>(Kana(index)); }
     std::u16string SheetCell(int col, int row) { return Window().Sheet().Cell(col, row); }
     QPoint CellCentre(int col, int row)
@@ -490,7 +509,7 @@ void TestPalette::enterWithNoOrOneCandidate()
     // Before any filter: no candidate, nothing placed; the text is selected and the key taken.
     QTest::keyClick(Filter(), Qt::Key_Return);
     QVERIFY(!CandidateMenu()->isVisible());
-    QVERIFY(CandidateMenu()->actions().isEmpty());
+    QCOMPARE(CandidateCount(), 0);
     QVERIFY(!Window().IsChanged());
     QCOMPARE(returnPressed.count(), 0);
 
@@ -525,19 +544,18 @@ void TestPalette::enterWithManyCandidatesOpensTheMenuAtThePointer()
     QTRY_VERIFY(CandidateMenu()->isVisible());
     QCOMPARE(QCursor::pos(), pointer);
     QCOMPARE(CandidateMenu()->geometry().topLeft(), pointer);
-    const QList<QAction*> items = CandidateMenu()->actions();
-    QCOMPARE(items.size(), 3);
-    QCOMPARE(items[1]->data().toString(), QStringLiteral("かめ"));
+    QCOMPARE(CandidateCount(), 3);
+    QCOMPARE(Candidate(1), QStringLiteral("かめ"));
+    QCOMPARE(CandidateMenu()->CurrentRow(), -1);
     QVERIFY(!Window().IsChanged());
-    items[1]->trigger();
+    ClickCandidate(1);
     QCOMPARE(SheetCell(1, 1), u"かめ");
-    CandidateMenu()->close();
 
     // Each rebuild starts afresh.
     Filter()->setText(QStringLiteral("うし"));
     QTest::keyClick(Filter(), Qt::Key_Return);
     QTRY_VERIFY(CandidateMenu()->isVisible());
-    QCOMPARE(CandidateMenu()->actions().size(), 2);
+    QCOMPARE(CandidateCount(), 2);
     CandidateMenu()->close();
     QCOMPARE(SheetCell(2, 1), u"");
 }
@@ -548,25 +566,26 @@ void TestPalette::candidateMenuShowsAndPlacesWordsExactly()
     Filter()->setText(QStringLiteral("a"));
     QTest::keyClick(Filter(), Qt::Key_Return);
     QTRY_VERIFY(CandidateMenu()->isVisible());
-    QAction* amp = nullptr;
-    QAction* tab = nullptr;
-    for (QAction* item : CandidateMenu()->actions()) {
-        // No caption carries an access key or a shortcut column of its own.
-        QVERIFY(!item->text().contains(QLatin1Char('\t')));
-        QCOMPARE(QKeySequence::mnemonic(item->text()), QKeySequence());
-        if (item->data().toString() == QStringLiteral("A&B"))
-            amp = item;
-        if (item->data().toString() == QStringLiteral("タブ\tつき"))
-            tab = item;
+    int amp = -1;
+    int tab = -1;
+    for (int row = 0; row < CandidateCount(); ++row) {
+        // No row shows a tab, which a menu would take as its shortcut column.
+        QVERIFY(!Candidate(row, Qt::DisplayRole).contains(QLatin1Char('\t')));
+        QCOMPARE(CandidateMenu()->ShownText(row), Candidate(row, Qt::DisplayRole));
+        if (Candidate(row) == QStringLiteral("A&B"))
+            amp = row;
+        if (Candidate(row) == QStringLiteral("タブ\tつき"))
+            tab = row;
     }
-    QVERIFY(amp != nullptr);
-    QVERIFY(tab != nullptr);
-    QCOMPARE(amp->text(), QStringLiteral("A&&B")); // shown as "A&B"
-    QVERIFY(tab->text().startsWith(QStringLiteral("タブ ")));
-    QVERIFY(tab->text().endsWith(QStringLiteral(" つき")));
-    amp->trigger();
-    tab->trigger();
-    CandidateMenu()->close();
+    QVERIFY(amp >= 0);
+    QVERIFY(tab >= 0);
+    QCOMPARE(CandidateMenu()->ShownText(amp), QStringLiteral("A&B")); // "&" marks no access key
+    QVERIFY(CandidateMenu()->ShownText(tab).startsWith(QStringLiteral("タブ ")));
+    QVERIFY(CandidateMenu()->ShownText(tab).endsWith(QStringLiteral(" つき")));
+    ClickCandidate(amp);
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QTRY_VERIFY(CandidateMenu()->isVisible());
+    ClickCandidate(tab);
     QCOMPARE(SheetCell(1, 1), u"A&B");
     QCOMPARE(SheetCell(2, 1), u"タブ\tつき");
 
@@ -602,9 +621,10 @@ void TestPalette::rightReleaseOnKanaButtons()
     QTest::mouseRelease(KanaButton(5), Qt::RightButton);
     QCOMPARE(Words(*Palette()->model()), QStringList({ "かさ", "かめ", "カメラ", "", "", "" }));
     QTRY_VERIFY(CandidateMenu()->isVisible());
-    QCOMPARE(CandidateMenu()->actions().size(), 3);
-    CandidateMenu()->actions().at(2)->trigger();
-    CandidateMenu()->close();
+    QCOMPARE(CandidateCount(), 3);
+    Key(Qt::Key_End);
+    Key(Qt::Key_Return);
+    QVERIFY(!CandidateMenu()->isVisible());
     QCOMPARE(SheetCell(2, 1), u"カメラ");
 }
 
@@ -617,11 +637,12 @@ void TestPalette::longCandidateListScrollsInOneColumn()
     Window();
     QTest::mouseRelease(KanaButton(44), Qt::RightButton); // ほ
     QTRY_VERIFY(CandidateMenu()->isVisible());
-    const QList<QAction*> items = CandidateMenu()->actions();
-    QCOMPARE(items.size(), 200);
+    QCOMPARE(CandidateCount(), 200);
     QVERIFY(CandidateMenu()->height() <= CandidateMenu()->screen()->geometry().height());
-    QCOMPARE(CandidateMenu()->actionGeometry(items.last()).left(),
-        CandidateMenu()->actionGeometry(items.first()).left());
+    const int firstLeft = CandidateMenu()->RowRect(0).left();
+    Key(Qt::Key_End);
+    QVERIFY(!CandidateMenu()->RowRect(199).isEmpty());
+    QCOMPARE(CandidateMenu()->RowRect(199).left(), firstLeft);
     CandidateMenu()->close();
 }
 
@@ -739,7 +760,7 @@ void TestPalette::boundEnterIsTakenFromTheFilterBox()
     QTest::keyClick(Filter(), Qt::Key_Return);
     QCOMPARE(Window().Sheet().Col(), 2);
     QCOMPARE(SheetCell(1, 1), u"");
-    QVERIFY(CandidateMenu()->actions().isEmpty());
+    QCOMPARE(CandidateCount(), 0);
     QCOMPARE(Filter()->selectedText(), QString());
     // Enter with a modifier is another key.
     QTest::keyClick(Filter(), Qt::Key_Return, Qt::ShiftModifier);
