@@ -3,6 +3,7 @@
 #include "CandidateModel.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -161,6 +162,8 @@ void TCandidatePopup::PopUp(const QPoint& globalPos)
     pos.setX(std::max(area.x(), std::min(pos.x(), area.x() + area.width() - size.width())));
     pos.setY(std::max(area.y(), std::min(pos.y(), area.y() + area.height() - size.height())));
     setGeometry(QRect(pos, size));
+    m_openedAt = QCursor::pos();
+    m_bPointerMoved = false;
     show();
 }
 
@@ -296,6 +299,12 @@ void TCandidatePopup::keyPressEvent(QKeyEvent* event)
 
 void TCandidatePopup::mouseMoveEvent(QMouseEvent* event)
 {
+    // The pointer has to move first: the moves that the opening itself brings (the pointer did not
+    // move, but the menu appeared under it, or its rows scrolled) highlight nothing.
+    const QPoint pointer = event->globalPosition().toPoint();
+    if (!m_bPointerMoved && pointer == m_openedAt)
+        return;
+    m_bPointerMoved = true;
     const int row = RowAt(event->position().toPoint());
     if (row >= 0)
         SetCurrentRow(row);

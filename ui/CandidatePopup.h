@@ -79,4 +79,7 @@ private:
     int m_textLimit = 0;
     // The rows' origin inside the frame and margins.
     QPoint m_origin;
+    // Where the pointer stood when the menu opened, and whether it has moved since.
+    QPoint m_openedAt;
+    bool m_bPointerMoved = false;
 };
