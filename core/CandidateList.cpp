@@ -10,14 +10,14 @@ TCandidateList::TCandidateList(const TPalette& palette)
         return;
     const TRecordList& list = *m_pList;
     const std::vector<std::uint32_t>& matches = *m_pMatches;
-    std::size_t longest = 0;
+    m_lengths.reserve(matches.size());
     for (std::size_t at = 0; at < matches.size(); ++at) {
-        const std::size_t length = list.Items(static_cast<int>(matches[at])).Word.size();
+        const std::size_t length = list.WordAt(static_cast<int>(matches[at])).size();
         if (length == 0)
             m_blanks.push_back(at);
-        longest = std::max(longest, length);
+        else
+            m_lengths.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(length, UINT16_MAX)));
     }
-    m_longest = longest;
     m_count = matches.size() - m_blanks.size();
 }
 

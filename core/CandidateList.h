@@ -20,14 +20,15 @@ public:
     std::size_t Count() const { return m_count; }
     // The candidate at index (0..Count()-1), exactly as the palette cell holds it.
     std::u16string_view Word(std::size_t index) const;
-    // The length of the longest candidate, in code units.
-    std::size_t LongestLength() const { return m_longest; }
+    // The length of each candidate in code units (at most 65,535), in order: a pass over them
+    // reads no text.
+    const std::vector<std::uint16_t>& Lengths() const { return m_lengths; }
 
 private:
     const TRecordList* m_pList = nullptr;
     const std::vector<std::uint32_t>* m_pMatches = nullptr;
     // Places among the matches whose Word is empty, ascending.
     std::vector<std::size_t> m_blanks;
+    std::vector<std::uint16_t> m_lengths;
     std::size_t m_count = 0;
-    std::size_t m_longest = 0;
 };

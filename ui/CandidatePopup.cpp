@@ -12,6 +12,8 @@
 #include <QStyleOptionMenuItem>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace {
 
@@ -74,31 +76,54 @@ void TCandidatePopup::InitItemOption(QStyleOptionMenuItem& option) const
 
 int TCandidatePopup::WidestTextWidth(int limit) const
 {
-    const TCandidateList& candidates = m_pModel->Candidates();
-    const std::size_t count = candidates.Count();
+    // Measuring every word would cost far more than the rest of opening the menu (shaping text
+    // that falls back to a CJK font is slow, and reading every word's text is a pass over much
+    // of the word list), so widths are reckoned first: a word is at most its length times a full
+    // width (the width of a kana or kanji) wide, which rules most words out unread; the rest are
+    // reckoned from their units, ASCII at its own advance, a tab as the four blanks it shows as,
+    // any other unit at a full width; the words reckoned widest are then measured. A word wider
+    // than its reckoning (a symbol wider than a full width) and wider than the menu is cut with an
+    // ellipsis, as a word wider than the screen is.
     const QFontMetrics metrics = fontMetrics();
-    // No code unit is drawn wider than this (a tab shows as four blanks), so a word is at most
-    // its length times it wide. That spares measuring most words of a long list.
-    const int unitBound = std::max({ metrics.maxWidth(), metrics.horizontalAdvance(QChar(0x3000)),
-        4 * metrics.horizontalAdvance(QLatin1Char(' ')), 1 });
-    const std::size_t longest = candidates.LongestLength();
-    int widest = 0;
-    const auto measure = [&](std::size_t index) {
-        widest = std::max(widest, metrics.horizontalAdvance(CandidateText(candidates.Word(index))));
-        return widest >= limit;
+    std::array<int, 128> ascii {};
+    for (std::size_t unit = 0; unit < ascii.size(); ++unit)
+        ascii[unit] = metrics.horizontalAdvance(QLatin1Char(static_cast<char>(unit)));
+    ascii['\t'] = 4 * ascii[' '];
+    const int full = metrics.horizontalAdvance(QChar(0x3000));
+
+    const TCandidateList& candidates = m_pModel->Candidates();
+    const std::vector<std::uint16_t>& lengths = candidates.Lengths();
+    // The words reckoned widest, widest first.
+    constexpr std::size_t kMeasured = 8;
+    std::array<std::pair<int, std::u16string_view>, kMeasured> widest {};
+    const auto reckon = [&](std::size_t index) {
+        const std::u16string_view word = candidates.Word(index);
+        int reckoned = 0;
+        for (const char16_t unit : word)
+            reckoned += unit < ascii.size() ? ascii[unit] : full;
+        if (reckoned <= widest.back().first)
+            return;
+        const auto at = std::find_if(
+            widest.begin(), widest.end(), [reckoned](const auto& entry) { return entry.first < reckoned; });
+        std::move_backward(at, widest.end() - 1, widest.end());
+        *at = { reckoned, word };
     };
-    // The longest words first: they are usually the widest, and bound what the rest can reach.
-    for (std::size_t i = 0; i < count; ++i) {
-        if (candidates.Word(i).size() == longest && measure(i))
-            return limit;
+    // The longest words first: they set a width that most shorter words cannot reach.
+    const std::uint16_t longest = lengths.empty() ? 0 : *std::max_element(lengths.begin(), lengths.end());
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        if (lengths[i] == longest)
+            reckon(i);
     }
-    const auto reach = static_cast<std::size_t>(widest / unitBound);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t length = candidates.Word(i).size();
-        if (length > reach && length < longest && measure(i))
-            return limit;
+    for (std::size_t i = 0; i < lengths.size() && widest.front().first < limit; ++i) {
+        if (lengths[i] < longest && lengths[i] * full > widest.back().first)
+            reckon(i);
     }
-    return widest;
+    int width = widest.front().first;
+    for (const auto& [reckoned, word] : widest) {
+        if (!word.empty() && width < limit)
+            width = std::max(width, metrics.horizontalAdvance(CandidateText(word)));
+    }
+    return std::min(width, limit);
 }
 
 QSize TCandidatePopup::LayOut(const QRect& area)
@@ -122,6 +147,8 @@ QSize TCandidatePopup::LayOut(const QRect& area)
     const int sidesWidth = 2 * (frame + hMargin) + barWidth;
 
     m_textLimit = std::max(0, area.width() - sidesWidth - bare.width());
+    m_unitWidth = std::max(fontMetrics().horizontalAdvance(QChar(0x3000)),
+        4 * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
     const int textWidth = WidestTextWidth(m_textLimit);
     m_rowWidth = std::min(
         style()->sizeFromContents(QStyle::CT_MenuItem, &option, QSize(textWidth, textHeight), this).width(),
@@ -178,7 +205,11 @@ QString TCandidatePopup::ShownText(int row) const
 {
     if (m_pModel == nullptr || row < 0 || row >= RowCount())
         return {};
-    return fontMetrics().elidedText(CandidateText(m_pModel->Word(row)), Qt::ElideRight, m_textLimit);
+    const QString text = CandidateText(m_pModel->Word(row));
+    // A word whose length rules out that it is too wide needs no measuring.
+    if (m_pModel->Candidates().Lengths()[static_cast<std::size_t>(row)] * m_unitWidth <= m_textLimit)
+        return text;
+    return fontMetrics().elidedText(text, Qt::ElideRight, m_textLimit);
 }
 
 int TCandidatePopup::RowAt(const QPoint& pos) const

@@ -77,6 +77,9 @@ private:
     int m_rowWidth = 0;
     // The widest text a row may show before it is cut.
     int m_textLimit = 0;
+    // No unit shows wider than this but a rare symbol: a tab shows as four blanks, anything else
+    // at most a full width.
+    int m_unitWidth = 1;
     // The rows' origin inside the frame and margins.
     QPoint m_origin;
     // Where the pointer stood when the menu opened, and whether it has moved since.

@@ -251,15 +251,14 @@ TEST(CandidateList, NonEmptyCellsInOrderDuplicatesKeptBlanksSkipped)
     struct Case {
         std::vector<std::uint32_t> matches;
         std::vector<std::u16string_view> words;
-        std::size_t longest;
     };
     const Case cases[] = {
-        { {}, {}, 0 },
-        { { 0 }, {}, 0 },
-        { { 1, 4, 5 }, { u"蚊", u"蚊", u"&a\tb" }, 4 },
+        { {}, {} },
+        { { 0 }, {} },
+        { { 1, 4, 5 }, { u"蚊", u"蚊", u"&a\tb" } },
         // Blanks at the start, in runs, between and at the end.
-        { { 0, 1, 2, 3, 4, 5, 6, 7, 0 }, { u"蚊", u"蚊", u"&a\tb", u"長い言葉" }, 4 },
-        { { 2, 3, 7, 6, 1 }, { u"長い言葉", u"蚊" }, 4 },
+        { { 0, 1, 2, 3, 4, 5, 6, 7, 0 }, { u"蚊", u"蚊", u"&a\tb", u"長い言葉" } },
+        { { 2, 3, 7, 6, 1 }, { u"長い言葉", u"蚊" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.matches.size());
@@ -272,7 +271,10 @@ TEST(CandidateList, NonEmptyCellsInOrderDuplicatesKeptBlanksSkipped)
             words.push_back(candidates.Word(i));
         EXPECT_EQ(words, c.words);
         EXPECT_TRUE(candidates.Word(candidates.Count()).empty());
-        EXPECT_EQ(candidates.LongestLength(), c.longest);
+        std::vector<std::uint16_t> lengths;
+        for (const std::u16string_view word : c.words)
+            lengths.push_back(static_cast<std::uint16_t>(word.size()));
+        EXPECT_EQ(candidates.Lengths(), lengths);
     }
     EXPECT_EQ(TCandidateList(TPalette {}).Count(), 0U) << "no filter has run";
 }
