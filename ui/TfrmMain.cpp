@@ -4,6 +4,7 @@
 
 #include "TfrmMain.h"
 
+#include "CandidatePopup.h"
 #include "ClipboardText.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
@@ -63,6 +64,7 @@ TfrmMain::~TfrmMain()
     // The controls show members of this class (the sheet, the palette, the highlight words) and
     // still ask for them while Qt hides and destroys the window; they go first, while all is there.
     delete Splitter1;
+    delete mnuFilter;
     m_sheet.SetListener(nullptr);
 }
 

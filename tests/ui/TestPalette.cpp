@@ -698,7 +698,8 @@ void TestPalette::candidateMenuKeysMouseAndWheel()
     };
     for (const auto& step : steps) {
         Key(step.key);
-        QVERIFY2(menu.CurrentRow() == step.current, qPrintable(QStringLiteral("after key %1: row %2").arg(step.key, 0, 16).arg(menu.CurrentRow())));
+        QVERIFY2(menu.CurrentRow() == step.current,
+            qPrintable(QStringLiteral("after key %1: row %2").arg(step.key, 0, 16).arg(menu.CurrentRow())));
         QVERIFY2(!menu.RowRect(step.current).isEmpty(), "the current row is scrolled into view");
     }
 
