@@ -1,11 +1,15 @@
 // The palette on screen (offscreen platform): the filter with the update of the Qt model and the
-// cells a view reads at once, and the time from a key event in the filter box of the real main
-// window to the palette repainted.
+// cells a view reads at once, the time from a key event in the filter box of the real main
+// window to the palette repainted, and the candidate menu: Enter in the filter box until the menu
+// has painted, and a page down in the open menu until it has painted again.
 //
 //   bench_palette [benchmark flags] NAME=WORDLIST.csv...
 
 #include "BenchData.h"
 #include "BenchTiming.h"
+#include "CandidateList.h"
+#include "CandidateModel.h"
+#include "CandidatePopup.h"
 #include "PaletteModel.h"
 #include "RatioReporter.h"
 #include "TfrmMain.h"
@@ -74,8 +78,9 @@ public:
             throw std::runtime_error("window not exposed");
         edit = window->findChild<QLineEdit*>(QStringLiteral("edtFilter"));
         palette = window->findChild<QTableView*>(QStringLiteral("sgData"));
-        if (edit == nullptr || palette == nullptr)
-            throw std::runtime_error("edtFilter or sgData missing");
+        menu = window->findChild<TCandidatePopup*>(QStringLiteral("mnuFilter"));
+        if (edit == nullptr || palette == nullptr || menu == nullptr)
+            throw std::runtime_error("edtFilter, sgData or mnuFilter missing");
     }
     ~TWindowInDir()
     {
@@ -89,6 +94,7 @@ public:
     std::unique_ptr<TfrmMain> window;
     QLineEdit* edit = nullptr;
     QTableView* palette = nullptr;
+    TCandidatePopup* menu = nullptr;
 
 private:
     fs::path m_dir;
@@ -107,6 +113,69 @@ void TypeAndWaitForPaint(QLineEdit* edit, TPaintWatch& watch, const QString& tex
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// Sends a key press and its release to a widget and waits until watch's widget has painted.
+void KeyAndWaitForPaint(QWidget* widget, TPaintWatch& watch, Qt::Key key)
+{
+    watch.painted = false;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    for (int round = 0; !watch.painted && round < 1000; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The candidate menu for the query typed into the filter box: from Enter until the menu has
+// painted, and a page down in it until it has painted again.
+void RegisterMenu(const TBenchSet& set, const TBenchQuery& q, const std::string& tail)
+{
+    const auto candidates = [set, q] {
+        TPalette palette;
+        palette.Refill(LoadedList(set), q.text, q.headMatch);
+        return static_cast<int>(TCandidateList(palette).Count());
+    };
+    Steady(benchmark::RegisterBenchmark(
+        ("popup/" + tail).c_str(), [set, q, candidates](benchmark::State& state) {
+            TWindowInDir w(set);
+            TPaintWatch watch(w.menu);
+            w.edit->setText(QString::fromStdU16String(q.text));
+            TimeBesideRawScan(
+                state, LoadedList(set).Buffer(), q.text.front(),
+                [&] {
+                    w.menu->close();
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+                },
+                [&] { KeyAndWaitForPaint(w.edit, watch, Qt::Key_Return); });
+            if (!watch.painted || !w.menu->isVisible())
+                state.SkipWithError("the menu was not shown");
+            else if (w.menu->Model()->rowCount() != candidates())
+                state.SkipWithError("the menu does not offer every candidate");
+            w.menu->close();
+        }));
+    Steady(benchmark::RegisterBenchmark(("scroll/" + tail).c_str(), [set, q](benchmark::State& state) {
+        TWindowInDir w(set);
+        TPaintWatch watch(w.menu);
+        w.edit->setText(QString::fromStdU16String(q.text));
+        KeyAndWaitForPaint(w.edit, watch, Qt::Key_Return);
+        bool scrolled = true;
+        TimeBesideRawScan(
+            state, LoadedList(set).Buffer(), q.text.front(),
+            [&] {
+                // Back to the top before the end comes near, so that every page down scrolls.
+                if (w.menu->TopRow() + 2 * w.menu->PageRowCount() >= w.menu->Model()->rowCount())
+                    KeyAndWaitForPaint(w.menu, watch, Qt::Key_Home);
+            },
+            [&] {
+                const int top = w.menu->TopRow();
+                KeyAndWaitForPaint(w.menu, watch, Qt::Key_PageDown);
+                scrolled = scrolled && w.menu->TopRow() == top + w.menu->PageRowCount();
+            });
+        if (!w.menu->isVisible() || !watch.painted || !scrolled)
+            state.SkipWithError("the menu did not scroll by a page");
+        w.menu->close();
+    }));
+}
+
 void RegisterSet(const TBenchSet& set)
 {
     for (const TBenchQuery& q : BenchQueries()) {
@@ -116,10 +185,7 @@ void RegisterSet(const TBenchSet& set)
             TPalette palette;
             TPaletteModel model(palette);
             TimeBesideRawScan(state, list.Buffer(), q.text.front(), [&] {
-                model.Refill([&] {
-                    FilterWordsInto(list, q.text, q.headMatch, palette.Matches());
-                    palette.Assign(&list, std::move(palette.Matches()));
-                });
+                model.Refill([&] { palette.Refill(list, q.text, q.headMatch); });
                 for (int row = 0; row < kVisibleRows && row < model.rowCount(); ++row) {
                     for (int col = 0; col < model.columnCount(); ++col)
                         benchmark::DoNotOptimize(model.data(model.index(row, col)));
@@ -128,6 +194,8 @@ void RegisterSet(const TBenchSet& set)
         }));
         if (q.headMatch)
             continue; // the filter box filters by substring
+        if (q.text == u"か")
+            RegisterMenu(set, q, tail);
         Steady(benchmark::RegisterBenchmark(("keypaint/" + tail).c_str(), [set, q](benchmark::State& state) {
             TWindowInDir w(set);
             TPaintWatch watch(w.palette->viewport());

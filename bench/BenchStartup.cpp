@@ -1,7 +1,8 @@
 // Process start to the main window shown: starts as the program does (framework, window with its
 // creation handler, show) in the program directory given, waits until the window is exposed,
-// prints the wall clock then (nanoseconds since the epoch) and ends. bench/compare takes the
-// clock before starting it.
+// prints the wall clock then (nanoseconds since the epoch) and the processor time the process has
+// used so far (nanoseconds, every thread), and ends. bench/compare takes the clock before
+// starting it.
 //
 //   bench_startup PROGRAM_DIR
 
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
         return 1;
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    timespec used {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    std::printf("%lld %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+        static_cast<long long>(used.tv_sec) * 1000000000LL + used.tv_nsec);
     return 0;
 }

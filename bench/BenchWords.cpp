@@ -59,9 +59,8 @@ void RegisterSet(const TBenchSet& set)
             // The palette takes the match list, then the view reads its first screens of cells.
             const TRecordList& list = LoadedList(set);
             TPalette palette;
-            palette.Assign(&list, {});
             TimeBesideRawScan(state, list.Buffer(), q.text.front(), [&] {
-                FilterWordsInto(list, q.text, q.headMatch, palette.Matches());
+                palette.Refill(list, q.text, q.headMatch);
                 std::size_t units = static_cast<std::size_t>(palette.RowCount());
                 for (int row = 0; row < kVisibleRows && row < palette.RowCount(); ++row) {
                     for (int col = 0; col < TPalette::kColCount; ++col)

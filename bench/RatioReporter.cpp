@@ -10,6 +10,8 @@ constexpr double kFilterMs = 5.0;
 constexpr double kFilterPerRaw = 1.5;
 constexpr double kPaletteMs = 6.0;
 constexpr double kKeyToPaintMs = 16.0;
+constexpr double kEnterToMenuMs = 5.0;
+constexpr double kMenuPageMs = 2.0;
 constexpr double kLoadMs = 100.0;
 constexpr double kBytesBeyondText = 45.0;
 
@@ -59,6 +61,12 @@ void TRatioReporter::PrintRow(const TFigure& figure)
     } else if (kind == "keypaint") {
         met = figure.ms <= kKeyToPaintMs;
         std::snprintf(budget, sizeof budget, "<= %.0f ms", kKeyToPaintMs);
+    } else if (kind == "popup") {
+        met = figure.ms <= kEnterToMenuMs;
+        std::snprintf(budget, sizeof budget, "<= %.0f ms", kEnterToMenuMs);
+    } else if (kind == "scroll") {
+        met = figure.ms <= kMenuPageMs;
+        std::snprintf(budget, sizeof budget, "<= %.0f ms", kMenuPageMs);
     } else if (kind == "palette" || kind == "model") {
         met = figure.ms <= kPaletteMs;
         std::snprintf(budget, sizeof budget, "<= %.0f ms", kPaletteMs);

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Prints bench/compare's table: our medians beside the raw scan and the peers, with the budgets.
 
-Arguments: the JSON output of bench_words and of bench_palette, then the peers' and the
-start-up medians as bench/compare writes them (tab-separated). Exits 1 when a budget is missed.
+Arguments: the JSON output of bench_words and of bench_palette, then the peers', the start-up and
+the outside candidate-menu medians as bench/compare writes them (tab-separated). Exits 1 when a
+budget is missed.
 """
 import json
 import sys
@@ -10,6 +11,7 @@ import unicodedata
 
 QUERY_TEXT = {"ka": "か", "kan": "かん", "hito": "人", "kokusairengo": "国際連合", "a": "a", "wo": "を"}
 BUDGET_SET = "synthetic"  # the budgets are set for the 1,000,000-entry vocabulary
+MENU_SETS = ("synthetic", "skk")  # the candidate menu's budgets hold for both
 
 # figure kind: (limit in ms or bytes, at most this many times the raw scan, description)
 BUDGETS = {
@@ -17,11 +19,16 @@ BUDGETS = {
     "palette": (6.0, None, "<= 6 ms"),
     "model": (6.0, None, "<= 6 ms"),
     "keypaint": (16.0, None, "<= 16 ms"),
+    "popup": (5.0, None, "<= 5 ms"),
+    "scroll": (2.0, None, "<= 2 ms"),
     "load": (100.0, None, "<= 100 ms"),
     "memory": (45.0, None, "<= 45 B/entry"),
 }
 RG_FACTOR = 1.0    # ours faster than rg -F -c
 FZF_FACTOR = 50.0  # ours at least 50 times faster than fzf --filter
+STARTUP_CPU_BEYOND_EMPTY = 75.0  # ms of processor time with 1,000,000 words beyond an empty start
+MENU_OUTSIDE_CPU = 50.0  # ms of processor time from Enter to the menu shown, from outside
+MENU_OUTSIDE_RSS = 16.0  # MB more resident memory
 
 
 def width(text):
@@ -61,8 +68,13 @@ def main():
     startup = {}
     with open(sys.argv[4], encoding="utf-8") as f:
         for line in f:
-            which, ms = line.rstrip("\n").split("\t")
-            startup[which] = float(ms)
+            which, wall, cpu = line.rstrip("\n").split("\t")
+            startup[which] = (float(wall), float(cpu))
+    menu = {}
+    with open(sys.argv[5], encoding="utf-8") as f:
+        for line in f:
+            set_name, cpu, rss = line.rstrip("\n").split("\t")
+            menu[set_name] = (float(cpu), float(rss))
 
     header = ("figure", "set", "query", "mode", "ours", "raw scan", "x raw", "rg -F -c", "rg/ours",
               "fzf", "fzf/ours", "budget", "")
@@ -74,7 +86,7 @@ def main():
         missed = missed or not ok
         return "ok" if ok else "MISSED"
 
-    order = ["filter", "palette", "model", "keypaint", "kana", "load", "memory"]
+    order = ["filter", "palette", "model", "keypaint", "popup", "scroll", "kana", "load", "memory"]
     names = sorted(ours, key=lambda n: (order.index(n.split("/")[0]) if n.split("/")[0] in order else 99, n))
     for name in names:
         ms, run = ours[name]
@@ -83,7 +95,7 @@ def main():
         label = parts[2] if len(parts) > 2 else ""
         mode = parts[3] if len(parts) > 3 else ""
         query = QUERY_TEXT.get(label, label)
-        checked = set_name == BUDGET_SET and kind in BUDGETS
+        checked = kind in BUDGETS and (set_name == BUDGET_SET or (kind in ("popup", "scroll") and set_name in MENU_SETS))
         limit, per_raw, budget = BUDGETS.get(kind, (None, None, ""))
         if kind == "memory":
             beyond = run["beyond_text_B_per_entry"]
@@ -110,7 +122,21 @@ def main():
         rows.append(tuple(cells))
     for which, set_name, detail in (("with", BUDGET_SET, "to window shown"), ("none", "none", "no DECO.csv")):
         if which in startup:
-            rows.append(("startup", set_name, detail, "", f"{startup[which]:.1f} ms", "", "", "", "", "", "", "", ""))
+            wall, cpu = startup[which]
+            rows.append(("startup", set_name, detail, "wall", f"{wall:.1f} ms", "", "", "", "", "", "", "", ""))
+            budget, ok = "", ""
+            if which == "with" and "none" in startup:
+                beyond = cpu - startup["none"][1]
+                budget = f"{beyond:.1f} ms beyond empty, <= {STARTUP_CPU_BEYOND_EMPTY:.0f} ms"
+                ok = verdict(beyond <= STARTUP_CPU_BEYOND_EMPTY)
+            rows.append(("startup", set_name, detail, "cpu", f"{cpu:.1f} ms", "", "", "", "", "", "", budget, ok))
+    for set_name in MENU_SETS:
+        if set_name in menu:
+            cpu, rss = menu[set_name]
+            rows.append(("menu", set_name, "か, Enter, outside", "cpu", f"{cpu:.1f} ms", "", "", "", "", "", "",
+                         f"<= {MENU_OUTSIDE_CPU:.0f} ms", verdict(cpu <= MENU_OUTSIDE_CPU)))
+            rows.append(("menu", set_name, "か, Enter, outside", "rss", f"{rss:.1f} MB", "", "", "", "", "", "",
+                         f"<= {MENU_OUTSIDE_RSS:.0f} MB", verdict(rss <= MENU_OUTSIDE_RSS)))
 
     widths = [max(width(r[i]) for r in [header] + rows) for i in range(len(header))]
     print()

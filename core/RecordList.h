@@ -42,6 +42,12 @@ public:
 
     // The entry at index (0..Count()-1). Raises EListError otherwise, creating nothing.
     TRecListView Items(int index) const;
+    // The Word of the entry at index, which must be in 0..Count()-1: for passes over many entries.
+    std::u16string_view WordAt(int index) const
+    {
+        const std::uint32_t start = m_wordStart[static_cast<std::size_t>(index)];
+        return { m_buffer.data() + start, m_extraStart[static_cast<std::size_t>(index)] - 1 - start };
+    }
     // Replaces the entry at index in place. Raises EListError when out of range.
     void SetItem(int index, const TRecListItem& item);
 

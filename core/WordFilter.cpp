@@ -77,17 +77,10 @@ std::u16string_view TPalette::Cell(int col, int row) const
     return m_pList->Items(static_cast<int>(m_matches[at])).Word;
 }
 
-std::vector<std::u16string> TPalette::Candidates() const
+void TPalette::Refill(const TRecordList& list, std::u16string_view filter, bool headMatch)
 {
-    std::vector<std::u16string> words;
-    if (m_pList == nullptr)
-        return words;
-    for (const std::uint32_t index : m_matches) {
-        const std::u16string_view word = m_pList->Items(static_cast<int>(index)).Word;
-        if (!word.empty())
-            words.emplace_back(word);
-    }
-    return words;
+    FilterWordsInto(list, filter, headMatch, m_matches);
+    m_pList = &list;
 }
 
 std::array<bool, kKanaButtonCount> KanaButtonsEnabled(const TRecordList& list)

@@ -29,13 +29,17 @@ public:
     static constexpr int kColCount = 3;
 
     void Assign(const TRecordList* list, std::vector<std::uint32_t> matches);
+    // Refills the palette with the Word of every entry of list that matches filter (substring
+    // or head match), reusing the storage of the previous matches. The palette reads list's
+    // words from then on: list must outlive it or the next refill.
+    void Refill(const TRecordList& list, std::u16string_view filter, bool headMatch);
     // 1 + matches / 3: no match leaves one empty row; a positive multiple of three an empty last row.
     int RowCount() const { return 1 + static_cast<int>(m_matches.size() / kColCount); }
     // Empty text outside the matches.
     std::u16string_view Cell(int col, int row) const;
-    // Non-empty cells, row by row, column by column: the candidate menu's words.
-    std::vector<std::u16string> Candidates() const;
-    std::vector<std::uint32_t>& Matches() { return m_matches; }
+    // The list the words are read from (none before the first fill) and the matching entries'
+    // indexes, in list order, three to a row.
+    const TRecordList* List() const { return m_pList; }
     const std::vector<std::uint32_t>& Matches() const { return m_matches; }
 
 private:

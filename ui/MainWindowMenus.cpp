@@ -1,7 +1,6 @@
-// The main menu, the sheet's context menu and the empty candidate menu. No item has a shortcut
+// The main menu and the sheet's context menu. No item has a shortcut
 // of its own (the settings bind them at start) and no menu has a separator.
 
-#include "ErrorBox.h"
 #include "SheetView.h"
 #include "TfrmMain.h"
 
@@ -25,13 +24,11 @@ QMenu* AddMenuBarEntry(QMenuBar* bar, const char* name, const QString& caption, 
 
 void TfrmMain::BuildMenus()
 {
-    // Runs a handler for an action's click; a failure goes to the error box.
     const auto addItem
         = [this](QMenu* menu, const char* name, const QString& caption, void (TfrmMain::*handler)()) {
               QAction* item = menu->addAction(caption);
               item->setObjectName(QString::fromLatin1(name));
-              connect(item, &QAction::triggered, this,
-                  [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); });
+              connect(item, &QAction::triggered, this, Guarded(handler));
               return item;
           };
 
@@ -68,8 +65,4 @@ void TfrmMain::BuildMenus()
     mnuInputOld = addItem(mnuInput, "mnuInputOld", QStringLiteral("カーソルより上を過去ログ送り(&Q)"),
         &TfrmMain::mnuInputOldClick);
     sgInput->SetContextMenu(mnuInput);
-
-    // Owned by the window, attached to no control: the palette code fills and opens it.
-    mnuFilter = new QMenu(this);
-    mnuFilter->setObjectName(QStringLiteral("mnuFilter"));
 }

@@ -2,25 +2,22 @@
 // the ways a word is picked from it into the sheet (double-click, Enter, right-click, candidate
 // menu).
 
-#include "ErrorBox.h"
+#include "CandidateModel.h"
+#include "CandidatePopup.h"
 #include "KanaButton.h"
 #include "PaletteModel.h"
 #include "PaletteView.h"
 #include "StrUtil.h"
 #include "TfrmMain.h"
 
-#include <QAction>
 #include <QCursor>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QProxyStyle>
 
 #include <functional>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -49,29 +46,6 @@ private:
     std::function<bool(QKeyEvent&)> m_onKeyPress;
 };
 
-// A candidate menu taller than the screen scrolls, with arrows at its ends, as desktop pop-up
-// menus do, instead of spreading into columns that run off the screen's edge.
-class TScrollingMenuStyle final : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-        QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_Menu_Scrollable)
-            return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-// A menu caption that shows the word as written: "&" is no access-key mark, and a tab, which a
-// menu takes as the start of the shortcut column, is shown as blanks.
-QString CandidateCaption(const QString& word)
-{
-    QString caption = word;
-    caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-    caption.replace(QLatin1Char('\t'), QLatin1String("    "));
-    return caption;
-}
-
 } // namespace
 
 void TfrmMain::ConnectPalette()
@@ -81,27 +55,25 @@ void TfrmMain::ConnectPalette()
     sgData->selectionModel()->setCurrentIndex(
         m_pPaletteModel->index(0, 0), QItemSelectionModel::ClearAndSelect);
 
-    connect(edtFilter, &QLineEdit::textChanged, this,
-        [this] { RunGuarded(this, [this] { edtFilterChange(); }); });
-    edtFilter->installEventFilter(new TKeyPressFilter(edtFilter, [this](QKeyEvent& event) {
-        if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
-            return false;
-        int key = kEnterKey;
-        RunGuarded(this, [this, &key] { edtFilterKeyDown(key); });
-        return key == 0;
-    }));
-    connect(sgData, &TPaletteView::viewportDoubleClicked, this,
-        [this] { RunGuarded(this, [this] { sgDataDblClick(); }); });
+    // Owned by the window, attached to no control: the palette's handlers fill and open it.
+    mnuFilter = new TCandidatePopup(this);
+    mnuFilter->setObjectName(QStringLiteral("mnuFilter"));
+    m_pCandidateModel = new TCandidateModel(mnuFilter);
+    mnuFilter->SetModel(m_pCandidateModel);
+
+    connect(edtFilter, &QLineEdit::textChanged, this, Guarded(&TfrmMain::edtFilterChange));
+    edtFilter->installEventFilter(
+        new TKeyPressFilter(edtFilter, [keyDown = Guarded(&TfrmMain::edtFilterKeyDown)](QKeyEvent& event) {
+            if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+                return false;
+            int key = kEnterKey;
+            keyDown(key);
+            return key == 0;
+        }));
+    connect(sgData, &TPaletteView::viewportDoubleClicked, this, Guarded(&TfrmMain::sgDataDblClick));
     // Enter on the palette picks its current cell exactly as a double-click does.
-    connect(sgData, &TPaletteView::enterPressed, this,
-        [this] { RunGuarded(this, [this] { sgDataDblClick(); }); });
-    // Owned by the window, whose children go in the order they were made: the menu, made
-    // earlier, is gone before its style.
-    auto* menuStyle = new TScrollingMenuStyle;
-    menuStyle->setParent(this);
-    mnuFilter->setStyle(menuStyle);
-    connect(mnuFilter, &QMenu::triggered, this,
-        [this](QAction* item) { RunGuarded(this, [this, item] { FilterMenuProc(item); }); });
+    connect(sgData, &TPaletteView::enterPressed, this, Guarded(&TfrmMain::sgDataDblClick));
+    connect(mnuFilter, &TCandidatePopup::picked, this, Guarded(&TfrmMain::FilterMenuProc));
 }
 
 void TfrmMain::LoadWordList(const std::string& fileName, TRecordList& list)
@@ -130,11 +102,8 @@ void TfrmMain::AddKanaButton(char16_t kana, bool enabled, int index)
     QWidget::setTabOrder(
         m_kanaButtons.empty() ? static_cast<QWidget*>(edtFilter) : m_kanaButtons.back(), button);
     QWidget::setTabOrder(button, sgData);
-    connect(button, &QPushButton::clicked, this,
-        [this, button] { RunGuarded(this, [this, button] { FilterBtnClick(button); }); });
-    connect(button, &TKanaButton::mouseReleased, this, [this, button](Qt::MouseButton released) {
-        RunGuarded(this, [this, button, released] { ButtonMouseUp(button, released); });
-    });
+    connect(button, &QPushButton::clicked, this, Guarded(&TfrmMain::FilterBtnClick, button));
+    connect(button, &TKanaButton::mouseReleased, this, Guarded(&TfrmMain::ButtonMouseUp, button));
     button->show();
     m_kanaButtons.push_back(button);
 }
@@ -143,10 +112,7 @@ void TfrmMain::FilterWords(const std::u16string& filter, bool headMatch)
 {
     const QModelIndex current = sgData->currentIndex();
     const int col = current.isValid() ? current.column() : 0;
-    m_pPaletteModel->Refill([&] {
-        FilterWordsInto(m_recDeco, filter, headMatch, m_palette.Matches());
-        m_palette.Assign(&m_recDeco, std::move(m_palette.Matches()));
-    });
+    m_pPaletteModel->Refill([&] { m_palette.Refill(m_recDeco, filter, headMatch); });
     const QModelIndex top = m_pPaletteModel->index(0, col);
     sgData->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect);
     sgData->scrollTo(top);
@@ -159,37 +125,43 @@ void TfrmMain::edtFilterChange()
         FilterWords(text.toStdU16String(), false);
 }
 
+void TfrmMain::FilterByKana(const QPushButton& button)
+{
+    FilterWords(AsciiLowerCase(button.text().toStdU16String()), true);
+}
+
 void TfrmMain::FilterBtnClick(QPushButton* sender)
 {
-    FilterWords(AsciiLowerCase(sender->text().toStdU16String()), true);
+    FilterByKana(*sender);
 }
 
 void TfrmMain::ButtonMouseUp(QPushButton* sender, Qt::MouseButton button)
 {
     if (button != Qt::RightButton)
         return;
-    FilterWords(AsciiLowerCase(sender->text().toStdU16String()), true);
+    FilterByKana(*sender);
+    OfferCandidates();
+}
+
+void TfrmMain::OfferCandidates()
+{
     if (BuildCandidateMenu() > 1)
         PopUpCandidateMenu();
 }
 
 int TfrmMain::BuildCandidateMenu()
 {
-    mnuFilter->clear();
-    // The palette's non-empty cells, row by row: each is one item that places its exact word.
-    const std::vector<std::u16string> words = m_palette.Candidates();
-    for (const std::u16string& word : words) {
-        const QString text = QString::fromStdU16String(word);
-        mnuFilter->addAction(CandidateCaption(text))->setData(text);
-    }
-    if (words.size() == 1)
-        PlaceWord(words.front());
-    return static_cast<int>(words.size());
+    // The palette's non-empty cells, row by row: each is one row that places its exact word.
+    m_pCandidateModel->Refill(m_palette);
+    const int count = m_pCandidateModel->rowCount();
+    if (count == 1)
+        PlaceWord(std::u16string(m_pCandidateModel->Word(0)));
+    return count;
 }
 
 void TfrmMain::PopUpCandidateMenu()
 {
-    mnuFilter->popup(QCursor::pos());
+    mnuFilter->PopUp(QCursor::pos());
 }
 
 void TfrmMain::sgDataDblClick()
@@ -204,13 +176,12 @@ void TfrmMain::edtFilterKeyDown(int& key)
 {
     if (key != kEnterKey)
         return;
-    if (BuildCandidateMenu() > 1)
-        PopUpCandidateMenu();
+    OfferCandidates();
     edtFilter->selectAll();
     key = 0;
 }
 
-void TfrmMain::FilterMenuProc(QAction* item)
+void TfrmMain::FilterMenuProc(int row)
 {
-    PlaceWord(item->data().toString().toStdU16String());
+    PlaceWord(std::u16string(m_pCandidateModel->Word(row)));
 }

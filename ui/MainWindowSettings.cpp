@@ -41,9 +41,8 @@ std::string TfrmMain::SettingsPath() const
     return SettingsPathFor(m_sExePath);
 }
 
-void TfrmMain::LoadFormSettings(const std::u16string& sectionName)
+void TfrmMain::LoadFormSettings(const TSettingsFile& ini, const std::u16string& sectionName)
 {
-    const TSettingsFile ini = TSettingsFile::Load(SettingsPath());
     const TFormLayout layout = ReadFormLayout(ini, sectionName);
     // In this order, each as read and compared with nothing but the screens below. A window's
     // position is that of its frame.

@@ -55,9 +55,8 @@ void TfrmMain::InstallKeyDispatch()
     qApp->installEventFilter(new TKeyDispatchFilter(this));
 }
 
-void TfrmMain::LoadShortCuts()
+void TfrmMain::LoadShortCuts(const TSettingsFile& ini)
 {
-    const TSettingsFile ini = TSettingsFile::Load(SettingsPath());
     TMenuActionItem& root = *m_pMenuRoot;
     ::LoadShortCuts(
         ini, root, [&root](const std::u16string& name) -> IMenuItem* { return root.FindByName(name); });

@@ -4,6 +4,7 @@
 
 #include "TfrmMain.h"
 
+#include "CandidatePopup.h"
 #include "ClipboardText.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
@@ -12,6 +13,7 @@
 #include "MenuActionItem.h"
 #include "PaintedText.h"
 #include "PaneSplitter.h"
+#include "SettingsFile.h"
 #include "SheetView.h"
 
 #include <QClipboard>
@@ -64,13 +66,12 @@ TfrmMain::TfrmMain(const std::string& executablePath, QWidget* parent)
 #if QT_CONFIG(sessionmanager)
     // Log-off and shut-down ask the window as a close would; the answer is always yes.
     if (qGuiApp) {
-        connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
-            [this](QSessionManager& /*manager*/) { RunGuarded(this, [this] { FormCloseQuery(); }); });
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, Guarded(&TfrmMain::FormCloseQuery));
     }
 #endif
 
     // A failing step ends the creation handler there; the window still opens.
-    RunGuarded(this, [this] { FormCreate(); });
+    Guarded (&TfrmMain::FormCreate)();
 }
 
 TfrmMain::~TfrmMain()
@@ -78,6 +79,7 @@ TfrmMain::~TfrmMain()
     // The controls show members of this class (the sheet, the palette, the highlight words) and
     // still ask for them while Qt hides and destroys the window; they go first, while all is there.
     delete Splitter1;
+    delete mnuFilter;
     m_sheet.SetListener(nullptr);
 }
 
@@ -88,7 +90,10 @@ void TfrmMain::FormCreate()
     m_sAppDir = ProgramDirectory(m_sExePath);
     m_recDeco.Clear();
     LoadWordList(m_sAppDir + "DECO.csv", m_recDeco);
-    LoadFormSettings(u"Form");
+    // One reading serves the layout, the highlight words and, last of all, the shortcuts. A file
+    // that cannot be read stops the start here, before the layout.
+    const TSettingsFile ini = TSettingsFile::Load(SettingsPath());
+    LoadFormSettings(ini, u"Form");
     BuildKanaIndex();
 
     // The sheet's header row, the first row's number and the cursor.
@@ -100,7 +105,7 @@ void TfrmMain::FormCreate()
     m_sheet.SetRow(1);
 
     LoadMemo(m_sAppDir + "now.csv");
-    LoadShortCuts();
+    LoadShortCuts(ini);
 }
 
 bool TfrmMain::FormCloseQuery()

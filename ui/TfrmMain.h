@@ -11,6 +11,7 @@
 //   MainWindowShortCuts.cpp shortcut binding and key dispatch
 //   MainWindowSettings.cpp  window layout and highlight words from the settings file
 
+#include "ErrorBox.h"
 #include "FileReplacement.h"
 #include "MemoSheet.h"
 #include "RecordList.h"
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class QAction;
@@ -35,6 +37,9 @@ class QPushButton;
 class QRect;
 class QTimer;
 class QWidget;
+class TCandidateModel;
+class TCandidatePopup;
+class TSettingsFile;
 class TSheetModel;
 class TSheetView;
 class TPaletteModel;
@@ -101,8 +106,9 @@ private:
     void LoadMemo(const std::string& fileName);
     void CopySheetToClipboard(char16_t separator);
 
-    // Settings (MainWindowSettings.cpp).
-    void LoadFormSettings(const std::u16string& sectionName);
+    // Settings (MainWindowSettings.cpp). The start reads the settings file once, for the layout,
+    // the highlight words and the shortcuts.
+    void LoadFormSettings(const TSettingsFile& ini, const std::u16string& sectionName);
     void SaveFormSettings(const std::u16string& sectionName);
 
     // Palette, kana index and picking (MainWindowPalette.cpp).
@@ -115,13 +121,19 @@ private:
     void ButtonMouseUp(QPushButton* sender, Qt::MouseButton button);
     int BuildCandidateMenu();
     void PopUpCandidateMenu();
+    // The two paths to the menu: the candidates are built from the palette, and offered in the
+    // menu when there are several (one was placed at once).
+    void OfferCandidates();
+    // Head match on a kana button's caption, ASCII-lower-cased.
+    void FilterByKana(const QPushButton& button);
     void sgDataDblClick();
     // key: the key code (13 for Enter); set to 0 to consume it.
     void edtFilterKeyDown(int& key);
-    void FilterMenuProc(QAction* item);
+    // row: the chosen row of the candidate menu's model.
+    void FilterMenuProc(int row);
 
     // Shortcuts (MainWindowShortCuts.cpp).
-    void LoadShortCuts();
+    void LoadShortCuts(const TSettingsFile& ini);
 
     // --- The memo on disk (MainWindowMemoSave.cpp) ---
     // Every change of the memo (a placed word, clear, past log) goes through MemoChanged: it sets
@@ -152,8 +164,8 @@ private:
     // called once, after BuildControls and BuildMenus and before FormCreate reads the word list;
     // neither can fail.
     // ConnectPalette: gives sgData its model (one empty row, current cell 0,0) and wires the
-    // filter box (text changed, Enter), the palette's double-click and the candidate menu.
-    // Needs edtFilter, sgData and mnuFilter to exist.
+    // filter box (text changed, Enter), the palette's double-click, and makes the candidate menu.
+    // Needs edtFilter and sgData to exist.
     void ConnectPalette();
     // InstallKeyDispatch: adapts the main menu (mnuMain and its actions) for the shortcut
     // binding and puts the application-wide key dispatch in place, so that keys reach
@@ -180,6 +192,20 @@ private:
 
     std::string SettingsPath() const;
 
+    // A handler as a slot: it runs guarded, so that a failure goes to the error box and no
+    // exception crosses a Qt frame. The slot takes the handler's parameters (a signal may pass
+    // more); with a sender, that comes first and the slot takes the rest. A result is dropped.
+    template <typename Result, typename... Params> auto Guarded(Result (TfrmMain::*handler)(Params...))
+    {
+        return [this, handler](Params... args) { RunGuarded(this, [&] { (this->*handler)(args...); }); };
+    }
+    template <typename Sender, typename... Params>
+    auto Guarded(void (TfrmMain::*handler)(Sender*, Params...), std::type_identity_t<Sender>* sender)
+    {
+        return [this, handler, sender](
+                   Params... args) { RunGuarded(this, [&] { (this->*handler)(sender, args...); }); };
+    }
+
     // Components.
     QWidget* pnlLeft = nullptr;
     QWidget* pnlSelect = nullptr;
@@ -193,7 +219,7 @@ private:
     QMenu* mnuInput = nullptr;
     QAction* mnuInputClear = nullptr;
     QAction* mnuInputOld = nullptr;
-    QMenu* mnuFilter = nullptr;
+    TCandidatePopup* mnuFilter = nullptr;
     QMenuBar* mnuMain = nullptr;
     QAction* mnuFile = nullptr;
     QAction* mnuExit = nullptr;
@@ -224,6 +250,7 @@ private:
     TPalette m_palette;
     TSheetModel* m_pSheetModel = nullptr;
     TPaletteModel* m_pPaletteModel = nullptr;
+    TCandidateModel* m_pCandidateModel = nullptr;
     std::unique_ptr<TMenuActionItem> m_pMenuRoot;
     // The outer size asked for, applied once the frame is known (ApplyOuterSize).
     QSize m_outerSizeWanted;

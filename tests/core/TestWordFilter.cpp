@@ -1,3 +1,4 @@
+#include "CandidateList.h"
 #include "RecordList.h"
 #include "WordFilter.h"
 
@@ -228,15 +229,54 @@ TEST(Palette, FillsThreeCellsARowAndEndsWithTheRowCountOfTheRule)
     EXPECT_EQ(TPalette {}.RowCount(), 1);
 }
 
-TEST(Palette, CandidatesAreTheNonEmptyCellsInOrderDuplicatesKept)
+TEST(Palette, RefillTakesTheFilterResultAndReusesItsStorage)
 {
     const TRecordList list
-        = ListOf({ { u"蚊", u"", u"" }, { u"", u"", u"" }, { u"蚊", u"", u"" }, { u"&a\tb", u"", u"" } });
+        = ListOf({ { u"蚊", u"", u"か" }, { u"犬", u"", u"いぬ" }, { u"貝", u"", u"かい" } });
     TPalette palette;
-    palette.Assign(&list, { 0, 1, 2, 3 });
-    EXPECT_EQ(palette.Candidates(), (std::vector<std::u16string> { u"蚊", u"蚊", u"&a\tb" }));
-    palette.Assign(&list, { 1 });
-    EXPECT_TRUE(palette.Candidates().empty());
+    palette.Refill(list, u"か", true);
+    EXPECT_EQ(palette.List(), &list);
+    EXPECT_EQ(palette.Matches(), (std::vector<std::uint32_t> { 0, 2 }));
+    EXPECT_EQ(palette.Cell(1, 0), u"貝");
+    palette.Refill(list, u"ぞ", false);
+    EXPECT_EQ(palette.RowCount(), 1);
+    EXPECT_TRUE(palette.Cell(0, 0).empty());
+}
+
+TEST(CandidateList, NonEmptyCellsInOrderDuplicatesKeptBlanksSkipped)
+{
+    const TRecordList list
+        = ListOf({ { u"", u"", u"" }, { u"蚊", u"", u"" }, { u"", u"", u"" }, { u"", u"", u"" },
+            { u"蚊", u"", u"" }, { u"&a\tb", u"", u"" }, { u"", u"", u"" }, { u"長い言葉", u"", u"" } });
+    struct Case {
+        std::vector<std::uint32_t> matches;
+        std::vector<std::u16string_view> words;
+    };
+    const Case cases[] = {
+        { {}, {} },
+        { { 0 }, {} },
+        { { 1, 4, 5 }, { u"蚊", u"蚊", u"&a\tb" } },
+        // Blanks at the start, in runs, between and at the end.
+        { { 0, 1, 2, 3, 4, 5, 6, 7, 0 }, { u"蚊", u"蚊", u"&a\tb", u"長い言葉" } },
+        { { 2, 3, 7, 6, 1 }, { u"長い言葉", u"蚊" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.matches.size());
+        TPalette palette;
+        palette.Assign(&list, c.matches);
+        const TCandidateList candidates(palette);
+        ASSERT_EQ(candidates.Count(), c.words.size());
+        std::vector<std::u16string_view> words;
+        for (std::size_t i = 0; i < candidates.Count(); ++i)
+            words.push_back(candidates.Word(i));
+        EXPECT_EQ(words, c.words);
+        EXPECT_TRUE(candidates.Word(candidates.Count()).empty());
+        std::vector<std::uint16_t> lengths;
+        for (const std::u16string_view word : c.words)
+            lengths.push_back(static_cast<std::uint16_t>(word.size()));
+        EXPECT_EQ(candidates.Lengths(), lengths);
+    }
+    EXPECT_EQ(TCandidateList(TPalette {}).Count(), 0U) << "no filter has run";
 }
 
 TEST(KanaButtons, EnabledExactlyWhenSomeReadingBeginsWithThatUnit)

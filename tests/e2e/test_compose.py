@@ -93,6 +93,23 @@ class ComposeTests(ProgramTest):
         self.assertIsNone(self.dir.read("now.csv"), "nothing changed, yet now.csv was written")
 
 
+def many_words(count):
+    """A vocabulary of count words か000000, か000001, ... that all read "か"."""
+    return BOM + "".join(f"か{i:06d},語,か\r\n" for i in range(count)).encode("utf-16-le")
+
+
+class LargeMenuTests(ProgramTest):
+    WORDS = 191000
+    files = {"DECO.csv": many_words(WORDS), "pelmora.ini": settings_text()}
+
+    def test_end_and_enter_pick_the_last_of_all_candidates(self):
+        program = self.dir.launch()
+        program.type("か")
+        program.key("Return")
+        program.choose_from_popup("End", "Return")
+        self.assertSheet(program, f"1,か{self.WORDS - 1:06d},,,\r\n")
+
+
 class MemoFileTests(ProgramTest):
     files = {
         "DECO.csv": VOCABULARY,

@@ -2,6 +2,8 @@
 // sequences, the sheet grid and its cursor, the memo commands, the clipboard copies, highlight
 // painting and the window layout kept in the settings file.
 
+#include "CandidateModel.h"
+#include "CandidatePopup.h"
 #include "ErrorBox.h"
 #include "FileIO.h"
 #include "GridView.h"
@@ -389,10 +391,11 @@ void TestMainWindow::controlTreeHasEveryComponent()
     }
 
     auto* mnuInput = window.findChild<QMenu*>(QStringLiteral("mnuInput"));
-    auto* mnuFilter = window.findChild<QMenu*>(QStringLiteral("mnuFilter"));
+    auto* mnuFilter = window.findChild<TCandidatePopup*>(QStringLiteral("mnuFilter"));
     QVERIFY(mnuInput != nullptr);
     QVERIFY(mnuFilter != nullptr);
-    QVERIFY(mnuFilter->actions().isEmpty());
+    QCOMPARE(mnuFilter->Model()->rowCount(), 0);
+    QVERIFY(!mnuFilter->isVisible());
     QVERIFY(window.findChild<QMenuBar*>(QStringLiteral("mnuMain")) == window.menuBar());
 
     // The sheet grid: no editing, a contiguous range of cells, no Tab between cells, fixed

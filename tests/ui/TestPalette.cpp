@@ -1,6 +1,8 @@
 // The word palette, the kana index, word picking with the candidate menu, key translation and
 // the main-menu shortcut dispatch, on the offscreen platform.
 
+#include "CandidateModel.h"
+#include "CandidatePopup.h"
 #include "ErrorBox.h"
 #include "KanaButton.h"
 #include "KeyTranslation.h"
@@ -19,9 +21,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 #include <optional>
@@ -97,6 +101,10 @@ private slots:
     void candidateMenuShowsAndPlacesWordsExactly();
     void rightReleaseOnKanaButtons();
     void longCandidateListScrollsInOneColumn();
+    void candidateMenuKeysMouseAndWheel();
+    void candidateMenuStaysOnTheScreen();
+    void candidateWiderThanTheScreenIsCut();
+    void paletteAndMenuAtAHundredThousandsOfHits();
     void disabledAndOtherMouseButtonsDoNothing();
     void kanaButtonsTakeTheFocusByTabOnly();
 
@@ -120,13 +128,34 @@ private:
     }
     QLineEdit* Filter() { return Find<QLineEdit>(QStringLiteral("edtFilter")); }
     TPaletteView* Palette() { return Find<TPaletteView>(QStringLiteral("sgData")); }
-    QMenu* CandidateMenu() { return Find<QMenu>(QStringLiteral("mnuFilter")); }
+    TCandidatePopup* CandidateMenu() { return Find<TCandidatePopup>(QStringLiteral("mnuFilter")); }
+    int CandidateCount() { return CandidateMenu()->Model()->rowCount(); }
+    QString Candidate(int row, int role = TCandidateModel::WordRole)
+    {
+        const QAbstractItemModel& model = *CandidateMenu()->Model();
+        return model.index(row, 0).data(role).toString();
+    }
+    // Points at a row of the open menu and clicks it, as a user picks with the mouse.
+    void ClickCandidate(int row)
+    {
+        const QPoint at = CandidateMenu()->RowRect(row).center();
+        QTest::mouseMove(CandidateMenu(), at);
+        QCOMPARE(CandidateMenu()->CurrentRow(), row);
+        QTest::mouseClick(CandidateMenu(), Qt::LeftButton, {}, at);
+        QVERIFY(!CandidateMenu()->isVisible());
+    }
+    // A key as the window receives it: the open menu has the keyboard.
+    void Key(int key) { QTest::keyClick(Window().windowHandle(), Qt::Key(key)); }
     TKanaButton* KanaButton(int index) { return Find<TKanaButton>(Kana(index)); }
     std::u16string SheetCell(int col, int row) { return Window().Sheet().Cell(col, row); }
     QPoint CellCentre(int col, int row)
     {
         return Palette()->visualRect(Palette()->model()->index(row, col)).center();
     }
+
+    // Writes a vocabulary of count words "<prefix><i>" all read as reading, and opens the window
+    // with it.
+    void WindowWithWords(const QString& prefix, int count, const QString& reading);
 
     std::unique_ptr<QTemporaryDir> m_pDir;
     std::unique_ptr<TfrmMain> m_pWindow;
@@ -177,6 +206,16 @@ TfrmMain& TestPalette::Window()
             QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
     return *m_pWindow;
+}
+
+void TestPalette::WindowWithWords(const QString& prefix, int count, const QString& reading)
+{
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines << prefix + QString::number(i) + QStringLiteral(",x,") + reading;
+    WriteFile(m_pDir->filePath(QStringLiteral("DECO.csv")), Utf16File(lines));
+    Window();
 }
 
 void TestPalette::WriteIni(const QStringList& lines)
@@ -490,7 +529,7 @@ void TestPalette::enterWithNoOrOneCandidate()
     // Before any filter: no candidate, nothing placed; the text is selected and the key taken.
     QTest::keyClick(Filter(), Qt::Key_Return);
     QVERIFY(!CandidateMenu()->isVisible());
-    QVERIFY(CandidateMenu()->actions().isEmpty());
+    QCOMPARE(CandidateCount(), 0);
     QVERIFY(!Window().IsChanged());
     QCOMPARE(returnPressed.count(), 0);
 
@@ -525,19 +564,18 @@ void TestPalette::enterWithManyCandidatesOpensTheMenuAtThePointer()
     QTRY_VERIFY(CandidateMenu()->isVisible());
     QCOMPARE(QCursor::pos(), pointer);
     QCOMPARE(CandidateMenu()->geometry().topLeft(), pointer);
-    const QList<QAction*> items = CandidateMenu()->actions();
-    QCOMPARE(items.size(), 3);
-    QCOMPARE(items[1]->data().toString(), QStringLiteral("かめ"));
+    QCOMPARE(CandidateCount(), 3);
+    QCOMPARE(Candidate(1), QStringLiteral("かめ"));
+    QCOMPARE(CandidateMenu()->CurrentRow(), -1);
     QVERIFY(!Window().IsChanged());
-    items[1]->trigger();
+    ClickCandidate(1);
     QCOMPARE(SheetCell(1, 1), u"かめ");
-    CandidateMenu()->close();
 
     // Each rebuild starts afresh.
     Filter()->setText(QStringLiteral("うし"));
     QTest::keyClick(Filter(), Qt::Key_Return);
     QTRY_VERIFY(CandidateMenu()->isVisible());
-    QCOMPARE(CandidateMenu()->actions().size(), 2);
+    QCOMPARE(CandidateCount(), 2);
     CandidateMenu()->close();
     QCOMPARE(SheetCell(2, 1), u"");
 }
@@ -548,25 +586,26 @@ void TestPalette::candidateMenuShowsAndPlacesWordsExactly()
     Filter()->setText(QStringLiteral("a"));
     QTest::keyClick(Filter(), Qt::Key_Return);
     QTRY_VERIFY(CandidateMenu()->isVisible());
-    QAction* amp = nullptr;
-    QAction* tab = nullptr;
-    for (QAction* item : CandidateMenu()->actions()) {
-        // No caption carries an access key or a shortcut column of its own.
-        QVERIFY(!item->text().contains(QLatin1Char('\t')));
-        QCOMPARE(QKeySequence::mnemonic(item->text()), QKeySequence());
-        if (item->data().toString() == QStringLiteral("A&B"))
-            amp = item;
-        if (item->data().toString() == QStringLiteral("タブ\tつき"))
-            tab = item;
+    int amp = -1;
+    int tab = -1;
+    for (int row = 0; row < CandidateCount(); ++row) {
+        // No row shows a tab, which a menu would take as its shortcut column.
+        QVERIFY(!Candidate(row, Qt::DisplayRole).contains(QLatin1Char('\t')));
+        QCOMPARE(CandidateMenu()->ShownText(row), Candidate(row, Qt::DisplayRole));
+        if (Candidate(row) == QStringLiteral("A&B"))
+            amp = row;
+        if (Candidate(row) == QStringLiteral("タブ\tつき"))
+            tab = row;
     }
-    QVERIFY(amp != nullptr);
-    QVERIFY(tab != nullptr);
-    QCOMPARE(amp->text(), QStringLiteral("A&&B")); // shown as "A&B"
-    QVERIFY(tab->text().startsWith(QStringLiteral("タブ ")));
-    QVERIFY(tab->text().endsWith(QStringLiteral(" つき")));
-    amp->trigger();
-    tab->trigger();
-    CandidateMenu()->close();
+    QVERIFY(amp >= 0);
+    QVERIFY(tab >= 0);
+    QCOMPARE(CandidateMenu()->ShownText(amp), QStringLiteral("A&B")); // "&" marks no access key
+    QVERIFY(CandidateMenu()->ShownText(tab).startsWith(QStringLiteral("タブ ")));
+    QVERIFY(CandidateMenu()->ShownText(tab).endsWith(QStringLiteral(" つき")));
+    ClickCandidate(amp);
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QTRY_VERIFY(CandidateMenu()->isVisible());
+    ClickCandidate(tab);
     QCOMPARE(SheetCell(1, 1), u"A&B");
     QCOMPARE(SheetCell(2, 1), u"タブ\tつき");
 
@@ -602,9 +641,10 @@ void TestPalette::rightReleaseOnKanaButtons()
     QTest::mouseRelease(KanaButton(5), Qt::RightButton);
     QCOMPARE(Words(*Palette()->model()), QStringList({ "かさ", "かめ", "カメラ", "", "", "" }));
     QTRY_VERIFY(CandidateMenu()->isVisible());
-    QCOMPARE(CandidateMenu()->actions().size(), 3);
-    CandidateMenu()->actions().at(2)->trigger();
-    CandidateMenu()->close();
+    QCOMPARE(CandidateCount(), 3);
+    Key(Qt::Key_End);
+    Key(Qt::Key_Return);
+    QVERIFY(!CandidateMenu()->isVisible());
     QCOMPARE(SheetCell(2, 1), u"カメラ");
 }
 
@@ -617,12 +657,158 @@ void TestPalette::longCandidateListScrollsInOneColumn()
     Window();
     QTest::mouseRelease(KanaButton(44), Qt::RightButton); // ほ
     QTRY_VERIFY(CandidateMenu()->isVisible());
-    const QList<QAction*> items = CandidateMenu()->actions();
-    QCOMPARE(items.size(), 200);
+    QCOMPARE(CandidateCount(), 200);
     QVERIFY(CandidateMenu()->height() <= CandidateMenu()->screen()->geometry().height());
-    QCOMPARE(CandidateMenu()->actionGeometry(items.last()).left(),
-        CandidateMenu()->actionGeometry(items.first()).left());
+    const int firstLeft = CandidateMenu()->RowRect(0).left();
+    Key(Qt::Key_End);
+    QVERIFY(!CandidateMenu()->RowRect(199).isEmpty());
+    QCOMPARE(CandidateMenu()->RowRect(199).left(), firstLeft);
     CandidateMenu()->close();
+}
+
+void TestPalette::candidateMenuKeysMouseAndWheel()
+{
+    WindowWithWords(QStringLiteral("ほし"), 200, QStringLiteral("ほし"));
+    QCursor::setPos(Window().geometry().topLeft());
+    QTest::mouseRelease(KanaButton(44), Qt::RightButton); // ほ
+    QTRY_VERIFY(CandidateMenu()->isVisible());
+    TCandidatePopup& menu = *CandidateMenu();
+    QCOMPARE(menu.CurrentRow(), -1);
+    const int page = menu.PageRowCount();
+    QVERIFY(page > 2 && page < 200);
+
+    // The keys reach the menu through the window, as a menu has the keyboard while it is open.
+    const struct {
+        Qt::Key key;
+        int current;
+    } steps[] = {
+        { Qt::Key_Up, 199 }, // from no row: the last
+        { Qt::Key_Down, 0 }, // wraps around
+        { Qt::Key_Down, 1 },
+        { Qt::Key_End, 199 },
+        { Qt::Key_PageUp, 199 - page },
+        { Qt::Key_Home, 0 },
+        { Qt::Key_Up, 199 },
+        { Qt::Key_Home, 0 },
+        { Qt::Key_PageDown, page },
+        { Qt::Key_PageDown, 2 * page },
+        { Qt::Key_Up, 2 * page - 1 },
+        { Qt::Key_PageUp, page - 1 },
+        { Qt::Key_PageUp, 0 },
+    };
+    for (const auto& step : steps) {
+        Key(step.key);
+        QVERIFY2(menu.CurrentRow() == step.current,
+            qPrintable(QStringLiteral("after key %1: row %2").arg(step.key, 0, 16).arg(menu.CurrentRow())));
+        QVERIFY2(!menu.RowRect(step.current).isEmpty(), "the current row is scrolled into view");
+    }
+
+    // The pointer makes the row under it current; the wheel scrolls.
+    QTest::mouseMove(&menu, menu.RowRect(3).center());
+    QCOMPARE(menu.CurrentRow(), 3);
+    const QPoint inside = menu.RowRect(1).center();
+    QWheelEvent wheel(inside, menu.mapToGlobal(inside), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&menu, &wheel);
+    QVERIFY(menu.TopRow() > 0);
+
+    // Escape closes it with nothing placed, and the keyboard goes back to the filter box.
+    Key(Qt::Key_Escape);
+    QVERIFY(!menu.isVisible());
+    QVERIFY(!Window().IsChanged());
+    QTRY_COMPARE(QApplication::focusWidget(), Filter());
+
+    // Space picks; reopened, nothing is current again. A press outside closes without a pick.
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QTRY_VERIFY(menu.isVisible());
+    QCOMPARE(menu.CurrentRow(), -1);
+    QCOMPARE(menu.TopRow(), 0);
+    QTest::mousePress(&menu, Qt::LeftButton, {}, QPoint(-5, -5));
+    QVERIFY(!menu.isVisible());
+    QVERIFY(!Window().IsChanged());
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QTRY_VERIFY(menu.isVisible());
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Space);
+    QVERIFY(!menu.isVisible());
+    QCOMPARE(SheetCell(1, 1), u"ほし1");
+}
+
+void TestPalette::candidateMenuStaysOnTheScreen()
+{
+    WindowWithWords(QStringLiteral("ほし"), 200, QStringLiteral("ほし"));
+    const QRect screen = Window().screen()->availableGeometry();
+    // Near each corner: the whole menu stays on the screen, with a corner at the pointer where
+    // there is room for one.
+    for (const QPoint& pointer : { screen.topLeft() + QPoint(3, 3), screen.bottomRight() - QPoint(3, 3),
+             QPoint(screen.left() + 3, screen.bottom() - 3), QPoint(screen.right() - 3, screen.top() + 3) }) {
+        QCursor::setPos(pointer);
+        QTest::mouseRelease(KanaButton(44), Qt::RightButton);
+        QTRY_VERIFY(CandidateMenu()->isVisible());
+        const QRect menu = CandidateMenu()->geometry();
+        QVERIFY2(screen.contains(menu),
+            qPrintable(QStringLiteral("menu %1,%2 %3x%4")
+                           .arg(menu.x())
+                           .arg(menu.y())
+                           .arg(menu.width())
+                           .arg(menu.height())));
+        QVERIFY(
+            menu.left() == pointer.x() || menu.right() + 1 == pointer.x() || menu.right() == screen.right());
+        CandidateMenu()->close();
+    }
+}
+
+void TestPalette::candidateWiderThanTheScreenIsCut()
+{
+    const QString wide = QString(3000, QChar(0x9577)) + QStringLiteral("端"); // 長…長端
+    WriteFile(m_pDir->filePath(QStringLiteral("DECO.csv")),
+        Utf16File({ wide + QStringLiteral(",x,ほし"), QStringLiteral("星,x,ほし") }));
+    Window();
+    QCursor::setPos(Window().geometry().center());
+    QTest::mouseRelease(KanaButton(44), Qt::RightButton);
+    QTRY_VERIFY(CandidateMenu()->isVisible());
+    const QRect screen = Window().screen()->availableGeometry();
+    QVERIFY(CandidateMenu()->width() <= screen.width());
+    QVERIFY(screen.contains(CandidateMenu()->geometry()));
+    const QString shown = CandidateMenu()->ShownText(0);
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(shown.size() < wide.size());
+    QVERIFY(CandidateMenu()->fontMetrics().horizontalAdvance(shown) <= CandidateMenu()->RowRect(0).width());
+    QCOMPARE(CandidateMenu()->ShownText(1), QStringLiteral("星"));
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Return);
+    QCOMPARE(SheetCell(1, 1), wide.toStdU16String());
+}
+
+void TestPalette::paletteAndMenuAtAHundredThousandsOfHits()
+{
+    // 191,000 words: 63,666 full palette rows and a last row of two.
+    constexpr int kWords = 191000;
+    WindowWithWords(QStringLiteral("か"), kWords, QStringLiteral("かな"));
+    QTest::mouseClick(KanaButton(5), Qt::LeftButton); // か
+    QCOMPARE(Palette()->model()->rowCount(), 1 + kWords / 3);
+
+    // Scrolled to the end, the last cell is on screen and a double-click there places its word.
+    QScrollBar* bar = Palette()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const QModelIndex last = Palette()->model()->index(kWords / 3, 1);
+    QCOMPARE(last.data().toString(), QStringLiteral("か190999"));
+    const QRect cell = Palette()->visualRect(last);
+    QVERIFY(Palette()->viewport()->rect().contains(cell));
+    QTest::mouseDClick(Palette()->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(Palette()->currentIndex(), last);
+    QCOMPARE(SheetCell(1, 1), u"か190999");
+
+    // The menu offers every one; End and Enter pick the last.
+    Filter()->setFocus();
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QTRY_VERIFY(CandidateMenu()->isVisible());
+    QCOMPARE(CandidateCount(), kWords);
+    Key(Qt::Key_End);
+    QCOMPARE(CandidateMenu()->ShownText(kWords - 1), QStringLiteral("か190999"));
+    Key(Qt::Key_Return);
+    QCOMPARE(SheetCell(2, 1), u"か190999");
 }
 
 void TestPalette::disabledAndOtherMouseButtonsDoNothing()
@@ -739,7 +925,7 @@ void TestPalette::boundEnterIsTakenFromTheFilterBox()
     QTest::keyClick(Filter(), Qt::Key_Return);
     QCOMPARE(Window().Sheet().Col(), 2);
     QCOMPARE(SheetCell(1, 1), u"");
-    QVERIFY(CandidateMenu()->actions().isEmpty());
+    QCOMPARE(CandidateCount(), 0);
     QCOMPARE(Filter()->selectedText(), QString());
     // Enter with a modifier is another key.
     QTest::keyClick(Filter(), Qt::Key_Return, Qt::ShiftModifier);
