@@ -312,16 +312,6 @@ TEST_F(MemoFileTest, PastLogKeepsNumberingWhereItStood)
     EXPECT_EQ(sheet.Row(), 2);
 }
 
-std::string Utf16BeBytes(std::u16string_view text)
-{
-    std::string bytes = "\xFE\xFF";
-    for (const char16_t u : text) {
-        bytes += static_cast<char>(u >> 8);
-        bytes += static_cast<char>(u & 0xFF);
-    }
-    return bytes;
-}
-
 // "1,朝,,,\r\n" in Shift_JIS and "1,café,,,\r\n" in CP1252: neither is UTF-8.
 const std::string kShiftJisMemo = "1,\x92\xA9,,,\r\n";
 const std::string kCp1252Memo = "1,caf\xE9,,,\r\n";
@@ -346,7 +336,8 @@ TEST(PastLogFile, KeepsEveryByteOfTheOldFile)
         { "mark alone", "\xFF\xFE", MarkedUtf16LeBytes(u"4,d,,,\r\n"), false },
         { "missing", std::nullopt, MarkedUtf16LeBytes(u"4,d,,,\r\n"), false },
         { "UTF-8", ToUtf8(u"1,朝,,,\n"), MarkedUtf16LeBytes(u"1,朝,,,\r\n4,d,,,\r\n"), false },
-        { "UTF-16BE", Utf16BeBytes(u"1,朝,,,\r\n"), MarkedUtf16LeBytes(u"1,朝,,,\r\n4,d,,,\r\n"), false },
+        { "UTF-16BE", MarkedUtf16BeBytes(u"1,朝,,,\r\n"), MarkedUtf16LeBytes(u"1,朝,,,\r\n4,d,,,\r\n"),
+            false },
         { "Shift_JIS", kShiftJisMemo, MarkedUtf16LeBytes(u"4,d,,,\r\n"), true },
         { "UTF-16 without its mark", Utf16LeBytes(u"1,a,,,\r\n"), MarkedUtf16LeBytes(u"4,d,,,\r\n"), true },
     };
@@ -384,7 +375,7 @@ TEST(MemoFileVersions, SaveKeepsAVersionItDidNotSee)
         bool keptAside;
     } cases[] = {
         { "UTF-16LE", marked, std::nullopt, false },
-        { "UTF-16BE", Utf16BeBytes(u"1,朝,,,\r\n"), std::nullopt, false },
+        { "UTF-16BE", MarkedUtf16BeBytes(u"1,朝,,,\r\n"), std::nullopt, false },
         { "UTF-8", ToUtf8(u"1,朝,,,\n"), std::nullopt, false },
         { "no file", std::nullopt, std::nullopt, false },
         { "Shift_JIS", kShiftJisMemo, std::nullopt, true },

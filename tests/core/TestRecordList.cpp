@@ -279,10 +279,9 @@ TEST_F(LoadWordListTest, TextCutShortByANulKeepsNoRoomForTheRest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = m_dir.Path("DECO.csv");
         m_dir.Write("DECO.csv", c.bytes);
         TRecordList list;
-        LoadWordList(path, list);
+        LoadWordList(m_dir.Path("DECO.csv"), list);
         EXPECT_EQ(Entries(list), (std::vector { Entry(u"a", u"b", u"c") }));
         EXPECT_LT(list.OverheadBytes(), std::size_t { 1 } << 20);
     }

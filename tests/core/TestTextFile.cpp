@@ -334,11 +334,7 @@ TEST(ReplaceFile, ALoopOfLinksRaisesTheCreationError)
 
 TEST(DecodeText, Utf16BigEndianMarkIsReadAsWhatItSays)
 {
-    std::string bytes = "\xFE\xFF";
-    for (const char16_t u : std::u16string(u"1,犬,,,\r\n2,猫")) {
-        bytes += static_cast<char>(u >> 8);
-        bytes += static_cast<char>(u & 0xFF);
-    }
+    const std::string bytes = MarkedUtf16BeBytes(u"1,犬,,,\r\n2,猫");
     EXPECT_EQ(SplitLines(DecodeText(bytes)), (Lines { u"1,犬,,,", u"2,猫" }));
     EXPECT_FALSE(IsGuessedText(bytes));
 }

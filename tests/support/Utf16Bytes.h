@@ -21,3 +21,15 @@ inline std::string MarkedUtf16LeBytes(std::u16string_view text)
 {
     return "\xFF\xFE" + Utf16LeBytes(text);
 }
+
+// Text behind the big-endian mark FE FF, as UTF-16BE: a file another program wrote.
+inline std::string MarkedUtf16BeBytes(std::u16string_view text)
+{
+    std::string bytes = "\xFE\xFF";
+    bytes.reserve(2 + text.size() * 2);
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit >> 8);
+        bytes += static_cast<char>(unit & 0xFF);
+    }
+    return bytes;
+}

@@ -488,7 +488,8 @@ void TestPalette::doubleClickPlacesTheCurrentCell()
     }
     QCOMPARE(Window().Sheet().Row(), 2);
     QCOMPARE(Window().Sheet().Col(), 1);
-    QTest::mouseDClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(0, 1) + QPoint(0, 3 * 24));
+    QTest::mouseDClick(
+        Palette()->viewport(), Qt::LeftButton, {}, CellCentre(0, 1) + QPoint(0, 3 * Palette()->rowHeight(0)));
     QCOMPARE(SheetCell(1, 2), u"かさ");
 }
 
