@@ -279,8 +279,8 @@ TEST_F(LoadWordListTest, TextCutShortByANulKeepsNoRoomForTheRest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = m_dir.File("DECO.csv");
-        WriteBytes(path, c.bytes);
+        const std::string path = m_dir.Path("DECO.csv");
+        m_dir.Write("DECO.csv", c.bytes);
         TRecordList list;
         LoadWordList(path, list);
         EXPECT_EQ(Entries(list), (std::vector { Entry(u"a", u"b", u"c") }));
