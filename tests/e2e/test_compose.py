@@ -115,7 +115,8 @@ class MemoFileTests(ProgramTest):
         "DECO.csv": VOCABULARY,
         "pelmora.ini": settings_text(),
         "now.csv": utf16_text(TWO_ROWS),
-        # The past log's own line ends with a lone LF; its bytes are kept as they are.
+        # The past log's own line ends with a lone LF; its bytes stay as they are, the moved rows
+        # follow.
         "old.csv": BOM + "0,古,い,行,\n".encode("utf-16-le"),
     }
 
@@ -137,7 +138,7 @@ class MemoFileTests(ProgramTest):
                 self.assertEqual(program.sheet_csv(), "1,犬,青,猫,\r\n2,赤,晴れ,花&実,\r\n3,,,,\r\n")
                 send(program)
                 self.assertEqual(program.sheet_csv(), "3,,,,\r\n")
-                self.assertEqual(self.dir.read("old.csv"), self.files["old.csv"] + utf16_text(TWO_ROWS)[len(BOM):])
+                self.assertEqual(self.dir.read("old.csv"), self.files["old.csv"] + utf16_text(TWO_ROWS)[2:])
                 program.key("alt+F4")
                 self.assertEqual(program.wait_exit(), 0)
                 # The command marked the memo changed; its one row has no field text.
