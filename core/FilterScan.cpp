@@ -361,6 +361,11 @@ TFilterScanLevel SetFilterScanLevel(TFilterScanLevel level)
     return used;
 }
 
+TFilterScanLevel FilterScanLevel()
+{
+    return g_scanLevel;
+}
+
 void FilterBufferScan(
     const TRecordList& list, std::u16string_view filter, bool headMatch, std::vector<std::uint32_t>& out)
 {

@@ -13,6 +13,8 @@
 enum class TFilterScanLevel { Plain, Avx2, Avx512 };
 // Caps the level at what the processor has; returns the level now in use.
 TFilterScanLevel SetFilterScanLevel(TFilterScanLevel level);
+// The level now in use.
+TFilterScanLevel FilterScanLevel();
 
 // Sets out to the entries of list with a field that holds filter (headMatch: that begins with
 // it), ascending, each once; out's storage is reused. filter is not empty and holds no NUL.

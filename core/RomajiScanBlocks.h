@@ -1,0 +1,191 @@
+#pragma once
+// The romaji filter's block loop, for one vector width. Included only by the files built with
+// that width's processor options; Isa supplies 64-position tests:
+//   Isa::Vec, Isa::Set1(unit),
+//   Isa::Nul(at), Isa::Eq(at, vec), Isa::InRange(at, lo, span) -> std::uint64_t
+// (bit k: the unit at at + k is NUL, equals vec, lies in [lo, lo + span]).
+// Uses no library templates: see RomajiScan.h.
+
+#include "RomajiScan.h"
+
+#include <cstring>
+#include <immintrin.h>
+
+namespace {
+
+template <typename Isa> struct TRangeVecs {
+    std::size_t Count = 0;
+    std::size_t Singles = 0;
+    typename Isa::Vec Lo[kMaxScanRanges];
+    typename Isa::Vec Span[kMaxScanRanges];
+
+    explicit TRangeVecs(const TScanRanges& ranges)
+        : Count(ranges.Count)
+        , Singles(ranges.Singles)
+    {
+        for (std::size_t r = 0; r < Count; ++r) {
+            Lo[r] = Isa::Set1(ranges.Lo[r]);
+            Span[r] = Isa::Set1(ranges.Span[r]);
+        }
+    }
+
+    std::uint64_t In(const char16_t* at) const
+    {
+        std::uint64_t bits = 0;
+        for (std::size_t r = 0; r < Singles; ++r)
+            bits |= Isa::Eq(at, Lo[r]);
+        for (std::size_t r = Singles; r < Count; ++r)
+            bits |= Isa::InRange(at, Lo[r], Span[r]);
+        return bits;
+    }
+};
+
+template <typename Isa> struct TGroupVecs {
+    const TScanGroup* Group;
+    TRangeVecs<Isa> Sets[kMaxScanDepth];
+
+    explicit TGroupVecs(const TScanGroup& group)
+        : Group(&group)
+        , Sets { TRangeVecs<Isa>(group.Sets[0]), TRangeVecs<Isa>(group.Sets[1]),
+            TRangeVecs<Isa>(group.Sets[2]) }
+    {
+    }
+
+    // The hits among a block's first-unit candidates.
+    std::uint64_t Hits(std::uint64_t candidates, const char16_t* at, const char16_t* end) const
+    {
+        for (std::size_t j = 1; j < Group->Depth && candidates != 0; ++j)
+            candidates &= Sets[j].In(at + j);
+        if (Group->Exact)
+            return candidates;
+        std::uint64_t hits = 0;
+        for (std::uint64_t c = candidates; c != 0; c &= c - 1) {
+            const auto k = static_cast<unsigned>(__builtin_ctzll(c));
+            const char16_t* const p = at + k;
+            for (std::size_t t = 0; t < Group->KanaCount; ++t) {
+                const std::size_t n = Group->KanaSize[t];
+                if (static_cast<std::size_t>(end - p) >= n
+                    && std::memcmp(p, Group->Kana[t], n * sizeof(char16_t)) == 0) {
+                    hits |= std::uint64_t { 1 } << k;
+                    break;
+                }
+            }
+        }
+        return hits;
+    }
+};
+
+// The entry of a NUL count: the count / 3, exact below 2^32.
+inline std::uint32_t EntryOfNuls(std::size_t nuls)
+{
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(nuls) * 0xAAAAAAABULL) >> 33);
+}
+
+// Writes one value per hit of a block (see RomajiScan.h); before: the NULs before the block.
+// Needs room for 64 values. As hits come in runs, the first is written without a branch, one
+// branch asks for more, the next seven go without one again; slots past the last hit get
+// harmless values and are not kept.
+inline std::uint32_t* WriteHits(
+    std::uint64_t hits, std::uint64_t anyField, std::uint64_t nuls, std::size_t before, std::uint32_t* at)
+{
+    const auto valueAt = [before, nuls, anyField](std::uint64_t bits) {
+        const auto k = static_cast<unsigned>(_tzcnt_u64(bits)); // 64 for no bits: a harmless value
+        const auto count = static_cast<std::uint32_t>(
+            before + static_cast<std::size_t>(_mm_popcnt_u64(_bzhi_u64(nuls, k))));
+        return count | (static_cast<std::uint32_t>((anyField >> (k & 63)) & 1) << 31);
+    };
+    std::uint32_t* const end = at + _mm_popcnt_u64(hits);
+    at[0] = valueAt(hits);
+    hits = _blsr_u64(hits);
+    if (hits != 0) {
+        for (int k = 1; k < 8; ++k) {
+            at[k] = valueAt(hits);
+            hits = _blsr_u64(hits);
+        }
+    }
+    for (std::uint32_t* next = at + 8; hits != 0; hits = _blsr_u64(hits))
+        *next++ = valueAt(hits);
+    return end;
+}
+
+// Drops the filter-text candidates of a block whose middle units differ.
+inline std::uint64_t WholeText(std::uint64_t candidates, const char16_t* at, const TScanQuery& query)
+{
+    const std::size_t middle = (query.TextSize - 2) * sizeof(char16_t);
+    std::uint64_t hits = candidates;
+    for (std::uint64_t c = candidates; c != 0; c &= c - 1) {
+        const auto k = static_cast<unsigned>(__builtin_ctzll(c));
+        if (std::memcmp(at + k + 1, query.Text + 1, middle) != 0)
+            hits &= ~(std::uint64_t { 1 } << k);
+    }
+    return hits;
+}
+
+// How far ahead the buffer is fetched; fetching past its end is harmless.
+constexpr std::size_t kFetchAhead = 4096;
+
+inline const char* FetchAddress(const char16_t* base, std::size_t units)
+{
+    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(base) + units * sizeof(char16_t));
+}
+
+template <typename Isa>
+inline std::uint32_t* ScanBlocks(const TScanQuery& query, const char16_t* text, std::size_t size,
+    TScanState& state, std::uint32_t* out, const std::uint32_t* outEnd)
+{
+    const typename Isa::Vec first = Isa::Set1(query.Text[0]);
+    const typename Isa::Vec last = Isa::Set1(query.Text[query.TextSize - 1]);
+    const bool twoEnds = query.TextSize > 1;
+    const std::size_t lastAt = query.TextSize - 1;
+    const TGroupVecs<Isa> hira(query.Groups[0]);
+    const TGroupVecs<Isa> kata(query.Groups[query.GroupCount > 1 ? 1 : 0]);
+    const bool hasHira = query.GroupCount > 0;
+    const bool hasKata = query.GroupCount > 1;
+    const char16_t* const end = text + size;
+
+    std::size_t i = state.Pos;
+    std::size_t nuls = state.Nuls;
+    for (; i + 256 + query.Reach <= size && static_cast<std::size_t>(outEnd - out) >= kScanBlockRoom;
+         i += 256) {
+        for (std::size_t line = 0; line < 256; line += 32)
+            _mm_prefetch(FetchAddress(text, i + kFetchAhead + line), _MM_HINT_T0);
+        std::uint64_t nul[4];
+        std::uint64_t lit[4];
+        std::uint64_t h[4];
+        std::uint64_t k[4];
+        std::uint64_t any = 0;
+        for (int b = 0; b < 4; ++b) {
+            const char16_t* const at = text + i + 64 * b;
+            nul[b] = Isa::Nul(at);
+            lit[b] = Isa::Eq(at, first);
+            if (twoEnds)
+                lit[b] &= Isa::Eq(at + lastAt, last);
+            h[b] = hasHira ? hira.Sets[0].In(at) : 0;
+            k[b] = hasKata ? kata.Sets[0].In(at) : 0;
+            any |= lit[b] | h[b] | k[b];
+        }
+        std::size_t before = nuls;
+        if (any != 0) {
+            for (int b = 0; b < 4; ++b) {
+                const char16_t* const at = text + i + 64 * b;
+                if (lit[b] != 0 && query.TextSize > 2)
+                    lit[b] = WholeText(lit[b], at, query);
+                if (h[b] != 0)
+                    h[b] = hira.Hits(h[b], at, end);
+                if (k[b] != 0)
+                    k[b] = kata.Hits(k[b], at, end);
+                out = WriteHits(lit[b] | h[b] | k[b], lit[b], nul[b], before, out);
+                before += static_cast<std::size_t>(_mm_popcnt_u64(nul[b]));
+            }
+            nuls = before;
+        } else {
+            nuls += static_cast<std::size_t>(_mm_popcnt_u64(nul[0]) + _mm_popcnt_u64(nul[1])
+                + _mm_popcnt_u64(nul[2]) + _mm_popcnt_u64(nul[3]));
+        }
+    }
+    state.Pos = i;
+    state.Nuls = nuls;
+    return out;
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+#include "FilterScan.h"
+#include "RecordList.h"
+#include "RomajiFilter.h"
+#include "RomajiKana.h"
+#include "SettingsFile.h"
+#include "WordFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// "head+{tail,tail}" for an unfinished reading, "head" for a finished one; readings joined by
+// " / " in sorted order.
+std::u16string Render(const std::vector<TKanaAlternative>& alternatives)
+{
+    std::vector<std::u16string> shown;
+    for (const TKanaAlternative& a : alternatives) {
+        if (a.Tails == std::vector<std::u16string> { u"" }) {
+            shown.push_back(a.Head);
+            continue;
+        }
+        std::u16string text = a.Head + u"+{";
+        for (std::size_t t = 0; t < a.Tails.size(); ++t)
+            text += (t == 0 ? u"" : u",") + a.Tails[t];
+        shown.push_back(text + u"}");
+    }
+    std::sort(shown.begin(), shown.end());
+    std::u16string joined;
+    for (const std::u16string& s : shown)
+        joined += (joined.empty() ? u"" : u" / ") + s;
+    return joined;
+}
+
+TEST(RomajiToKana, ReadsEverySpellingAndLeavesUnfinishedTailsOpen)
+{
+    struct Case {
+        std::u16string_view romaji;
+        std::u16string_view kana;
+    };
+    const Case cases[] = {
+        { u"ka", u"か" }, { u"KaNa", u"かな" }, // case ignored
+        { u"shi", u"し" }, { u"si", u"し" }, { u"chi", u"ち" }, { u"ti", u"ち" }, { u"tsu", u"つ" },
+        { u"tu", u"つ" }, { u"fu", u"ふ" }, { u"hu", u"ふ" }, { u"ji", u"じ / ぢ" }, // Hepburn writes both so
+        { u"zi", u"じ" }, { u"di", u"ぢ" }, { u"zu", u"ず / づ" }, { u"sha", u"しゃ" }, { u"sya", u"しゃ" },
+        { u"cha", u"ちゃ" }, { u"tya", u"ちゃ" }, { u"cya", u"ちゃ" }, { u"ja", u"じゃ / ぢゃ" },
+        { u"jya", u"じゃ" }, { u"zya", u"じゃ" }, { u"toukyou", u"とうきょう" },
+        { u"kanji", u"かんじ / かんぢ" }, { u"kan'i", u"かんい" },
+        { u"kanni", u"かんい / かんに" }, // "nn" is ん; Hepburn's "n" before "ni" too
+        { u"konnnichiha", u"こんにちは / こんんいちは / こんんにちは" }, { u"shimbun'", u"しんぶん" },
+        { u"n'", u"ん" }, { u"kitte", u"きって" }, { u"matcha", u"まっちゃ" },
+        { u"ra-men", u"らーめ+{な,に,ぬ,ね,の,ん}" }, // a final "n" is unfinished
+        { u"-", u"ー" }, { u"xtu", u"っ" }, { u"ltsu", u"っ" }, { u"xya", u"ゃ" }, { u"la", u"ぁ" },
+        { u"xke", u"ゖ" }, { u"wi", u"うぃ / ゐ" }, { u"we", u"うぇ / ゑ" }, { u"wo", u"を" },
+        { u"fa", u"ふぁ" }, { u"vu", u"ゔ" },
+        // Unfinished tails: every kana the rest can begin.
+        { u"k", u"+{か,き,く,け,こ,っ}" }, { u"ky", u"+{きぃ,きぇ,きゃ,きゅ,きょ}" }, { u"ts", u"+{つ}" },
+        { u"sh", u"+{し}" }, { u"n", u"+{な,に,ぬ,ね,の,ん}" }, { u"kan", u"か+{な,に,ぬ,ね,の,ん}" },
+        { u"kann", u"かん / かん+{な,に,ぬ,ね,の,ん}" }, { u"kanj", u"かん+{じ,ぢ,っ}" },
+        { u"kakk", u"かっ+{か,き,く,け,こ,っ}" }, { u"mat", u"ま+{た,ち,っ,つ,て,と}" },
+        { u"matc", u"ま+{っ}" }, { u"xt", u"+{っ}" },
+        // Not romaji: no kana at all.
+        { u"", u"" }, { u"'", u"" }, { u"ka'", u"" }, { u"kqa", u"" }, { u"xyz", u"" }, { u"ka1", u"" },
+        { u"かa", u"" }, { u"ｋａ", u"" }, // full-width letters
+    };
+    for (const Case& c : cases) {
+        const std::u16string shown = Render(RomajiToKana(c.romaji));
+        EXPECT_EQ(shown, c.kana) << "romaji of length " << c.romaji.size() << ": "
+                                 << std::string(c.romaji.begin(), c.romaji.end());
+    }
+}
+
+TEST(RomajiSearchKana, GivesBothScriptsAndDropsTextsThatHoldAnother)
+{
+    EXPECT_EQ(ToKatakana(u"かゕゖゔーa"), u"カヵヶヴーa");
+    using V = std::vector<std::u16string>;
+    EXPECT_EQ(RomajiSearchKana(u"ka-"), (V { u"かー", u"カー" }));
+    EXPECT_EQ(RomajiSearchKana(u"-"), (V { u"ー" })) << "ー is the same in both scripts";
+    EXPECT_EQ(RomajiSearchKana(u"kanna"), (V { u"かんあ", u"かんな", u"カンア", u"カンナ" }));
+    // "kann": かん holds every かん + tail.
+    EXPECT_EQ(RomajiSearchKana(u"kann"), (V { u"かん", u"カン" }));
+    EXPECT_TRUE(RomajiSearchKana(u"ka1").empty());
+}
+
+TEST(ReadRomajiFilter, OnlyTheValueOneTurnsItOn)
+{
+    struct Case {
+        std::u16string_view file;
+        bool on;
+    };
+    const Case cases[] = {
+        { u"[Filter]\nRomaji=1\n", true },
+        { u"[filter]\nromaji = 1 \n", true }, // names without case, value trimmed
+        { u"[Filter]\nRomaji=0\n", false },
+        { u"[Filter]\nRomaji=yes\n", false },
+        { u"[Filter]\nRomaji=\n", false },
+        { u"[Filter]\n", false },
+        { u"[Form]\nRomaji=1\n", false },
+        { u"", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadRomajiFilter(TSettingsFile::Parse(c.file)), c.on)
+            << std::string(c.file.begin(), c.file.end());
+}
+
+TRecordList ListOf(const std::vector<TRecListItem>& items)
+{
+    TRecordList list;
+    for (const auto& item : items)
+        list.Add(item);
+    return list;
+}
+
+TEST(FilterBoxWords, RomajiAddsReadingMatchesToTheSubstringMatch)
+{
+    const TRecordList list = ListOf({
+        { u"蟹", u"", u"かに" }, // 0
+        { u"kani", u"", u"" }, // 1: the text itself
+        { u"カニ缶", u"", u"カニカン" }, // 2: katakana reading
+        { u"kanikama", u"", u"かにかま" }, // 3: the text and its kana: once
+        { u"観", u"", u"かん" }, // 4
+        { u"かに", u"かに", u"" }, // 5: kana outside the Reading
+        { u"混", u"", u"かニ" }, // 6: two scripts mixed
+        { u"Kani", u"", u"" }, // 7
+        { u"貝", u"kai", u"かい" }, // 8
+    });
+    struct Case {
+        std::u16string_view filter;
+        std::vector<std::uint32_t> on;
+        std::vector<std::uint32_t> off;
+    };
+    const Case cases[] = {
+        { u"kani", { 0, 1, 2, 3 }, { 1, 3 } },
+        { u"KANI", { 0, 2, 3 }, {} },
+        { u"Kani", { 0, 2, 3, 7 }, { 7 } },
+        { u"kan", { 0, 1, 2, 3, 4 }, { 1, 3 } },
+        { u"k", { 0, 1, 2, 3, 4, 6, 8 }, { 1, 3, 8 } }, // か alone is found in かニ
+        { u"ka", { 0, 1, 2, 3, 4, 6, 8 }, { 1, 3, 8 } },
+        { u"kai", { 8 }, { 8 } },
+        { u"かに", { 0, 3, 5 }, { 0, 3, 5 } }, // not romaji: the substring match alone
+        { u"ka1", {}, {} },
+        { u"ni-", {}, {} },
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> on;
+        std::vector<std::uint32_t> off;
+        FilterBoxWordsInto(list, c.filter, true, on);
+        FilterBoxWordsInto(list, c.filter, false, off);
+        const std::string name(c.filter.begin(), c.filter.end());
+        EXPECT_EQ(on, c.on) << name << " on";
+        EXPECT_EQ(off, c.off) << name << " off";
+        EXPECT_EQ(off, FilterWords(list, c.filter, false)) << name << ": off is the substring match";
+    }
+}
+
+// Random lists over kana of both scripts and letters, with long fields so that hits fall in
+// every place of the vector blocks, checked against the entry-by-entry rule.
+class RomajiFilterProperty : public ::testing::TestWithParam<TFilterScanLevel> {
+protected:
+    void SetUp() override
+    {
+        if (SetFilterScanLevel(GetParam()) != GetParam())
+            GTEST_SKIP() << "this processor lacks the vector instructions of that scan";
+    }
+    void TearDown() override { SetFilterScanLevel(TFilterScanLevel::Avx512); }
+};
+
+TEST_P(RomajiFilterProperty, AgreesWithMatchingEveryEntryInTurn)
+{
+    const std::u16string alphabet = u"かきんなにゃカキンナニャーkan";
+    std::mt19937 rng(11);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(rng); };
+    const auto randomText = [&](int maxLength) {
+        std::u16string text;
+        const int length = pick(0, maxLength);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[static_cast<std::size_t>(pick(0, static_cast<int>(alphabet.size()) - 1))];
+        return text;
+    };
+    const std::u16string queries[] = { u"k", u"ka", u"kan", u"kani", u"kana", u"n", u"nn", u"kya", u"kk",
+        u"-", u"ka-", u"kin", u"kanikanika", u"nakan", u"a", u"x", u"kanakanakanakana" };
+    for (int round = 0; round < 40; ++round) {
+        TRecordList list;
+        const int count = pick(0, 150);
+        for (int i = 0; i < count; ++i) {
+            const int longField = pick(0, 9) == 0 ? 300 : 5;
+            list.Add({ randomText(4), randomText(3), randomText(longField) });
+        }
+        for (const std::u16string& query : queries) {
+            const std::vector<std::u16string> kana = RomajiSearchKana(query);
+            std::vector<std::uint32_t> expected;
+            for (int i = 0; i < list.Count(); ++i) {
+                if (MatchesRomajiFilter(list.Items(i), query, kana))
+                    expected.push_back(static_cast<std::uint32_t>(i));
+            }
+            std::vector<std::uint32_t> got(3, 99); // stale storage is overwritten
+            FilterWordsRomajiInto(list, query, got);
+            ASSERT_EQ(got, expected) << "round " << round << " query "
+                                     << std::string(query.begin(), query.end());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScan, RomajiFilterProperty,
+    ::testing::Values(TFilterScanLevel::Plain, TFilterScanLevel::Avx2, TFilterScanLevel::Avx512),
+    [](const ::testing::TestParamInfo<TFilterScanLevel>& param) {
+        switch (param.param) {
+        case TFilterScanLevel::Plain:
+            return "Plain";
+        case TFilterScanLevel::Avx2:
+            return "Avx2";
+        case TFilterScanLevel::Avx512:
+            return "Avx512";
+        }
+        return "Unknown";
+    });
+
+} // namespace
