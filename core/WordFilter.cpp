@@ -1,6 +1,7 @@
 #include "WordFilter.h"
 
 #include "FilterScan.h"
+#include "RomajiFilter.h"
 
 #include <array>
 #include <bitset>
@@ -77,9 +78,12 @@ std::u16string_view TPalette::Cell(int col, int row) const
     return m_pList->Items(static_cast<int>(m_matches[at])).Word;
 }
 
-void TPalette::Refill(const TRecordList& list, std::u16string_view filter, bool headMatch)
+void TPalette::Refill(const TRecordList& list, std::u16string_view filter, bool headMatch, bool romaji)
 {
-    FilterWordsInto(list, filter, headMatch, m_matches);
+    if (headMatch)
+        FilterWordsInto(list, filter, true, m_matches);
+    else
+        FilterBoxWordsInto(list, filter, romaji, m_matches);
     m_pList = &list;
 }
 

@@ -31,8 +31,9 @@ public:
     void Assign(const TRecordList* list, std::vector<std::uint32_t> matches);
     // Refills the palette with the Word of every entry of list that matches filter (substring
     // or head match), reusing the storage of the previous matches. The palette reads list's
-    // words from then on: list must outlive it or the next refill.
-    void Refill(const TRecordList& list, std::u16string_view filter, bool headMatch);
+    // words from then on: list must outlive it or the next refill. romaji: the filter box reads
+    // romaji too (RomajiFilter.h); a head match (the kana buttons) never does.
+    void Refill(const TRecordList& list, std::u16string_view filter, bool headMatch, bool romaji = false);
     // 1 + matches / 3: no match leaves one empty row; a positive multiple of three an empty last row.
     int RowCount() const { return 1 + static_cast<int>(m_matches.size() / kColCount); }
     // Empty text outside the matches.

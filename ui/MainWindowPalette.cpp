@@ -112,7 +112,7 @@ void TfrmMain::FilterWords(const std::u16string& filter, bool headMatch)
 {
     const QModelIndex current = sgData->currentIndex();
     const int col = current.isValid() ? current.column() : 0;
-    m_pPaletteModel->Refill([&] { m_palette.Refill(m_recDeco, filter, headMatch); });
+    m_pPaletteModel->Refill([&] { m_palette.Refill(m_recDeco, filter, headMatch, m_bRomajiFilter); });
     const QModelIndex top = m_pPaletteModel->index(0, col);
     sgData->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect);
     sgData->scrollTo(top);

@@ -1,6 +1,7 @@
 // The window layout and the highlight words from the settings file, and the layout written
 // back at every close.
 
+#include "RomajiFilter.h"
 #include "ScreenPlacement.h"
 #include "SettingsFile.h"
 #include "TfrmMain.h"
@@ -64,6 +65,7 @@ void TfrmMain::LoadFormSettings(const TSettingsFile& ini, const std::u16string& 
 
     const std::vector<std::u16string> words = ReadHighlightWords(ini);
     m_slistRare.insert(m_slistRare.end(), words.begin(), words.end());
+    m_bRomajiFilter = ReadRomajiFilter(ini);
 }
 
 void TfrmMain::SaveFormSettings(const std::u16string& sectionName)

@@ -246,6 +246,8 @@ private:
     std::string m_sAppDir;
     std::string m_sExePath;
     std::vector<std::u16string> m_slistRare;
+    // The filter box also reads romaji as kana ([Filter] Romaji=1), read once at start.
+    bool m_bRomajiFilter = false;
     TMemoSheet m_sheet;
     TPalette m_palette;
     TSheetModel* m_pSheetModel = nullptr;
