@@ -7,6 +7,7 @@
 #include "BenchTiming.h"
 #include "RatioReporter.h"
 #include "RecordList.h"
+#include "RomajiFilter.h"
 #include "WordFilter.h"
 
 #include <benchmark/benchmark.h>
@@ -68,6 +69,21 @@ void RegisterSet(const TBenchSet& set)
                 }
                 benchmark::DoNotOptimize(units);
             });
+        }))->UseManualTime();
+    }
+
+    // The filter box with romaji reading on: the text and its kana readings in one pass.
+    for (const std::string romaji : { "ka", "kan", "kanj", "toukyou" }) {
+        const std::u16string text(romaji.begin(), romaji.end());
+        const std::string name = "filter/" + set.name + "/romaji-" + romaji + "/romaji";
+        Steady(benchmark::RegisterBenchmark(name.c_str(), [set, text](benchmark::State& state) {
+            const TRecordList& list = LoadedList(set);
+            std::vector<std::uint32_t> matches;
+            TimeBesideRawScan(state, list.Buffer(), text.front(), [&] {
+                FilterWordsRomajiInto(list, text, matches);
+                benchmark::DoNotOptimize(matches.data());
+            });
+            state.counters["matches"] = static_cast<double>(matches.size());
         }))->UseManualTime();
     }
 

@@ -94,7 +94,8 @@ def main():
         kind, set_name = parts[0], parts[1]
         label = parts[2] if len(parts) > 2 else ""
         mode = parts[3] if len(parts) > 3 else ""
-        query = QUERY_TEXT.get(label, label)
+        # Romaji queries are shown as typed; the peers cannot read romaji.
+        query = label.removeprefix("romaji-") if mode == "romaji" else QUERY_TEXT.get(label, label)
         checked = kind in BUDGETS and (set_name == BUDGET_SET or (kind in ("popup", "scroll") and set_name in MENU_SETS))
         limit, per_raw, budget = BUDGETS.get(kind, (None, None, ""))
         if kind == "memory":

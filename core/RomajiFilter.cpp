@@ -160,19 +160,25 @@ public:
     // once. The hits are in buffer order, so their entries ascend.
     void Finish()
     {
+        // Two passes with independent steps: keep the hits that count, as entries; then drop
+        // repeats by comparing neighbours.
         std::uint32_t* const values = m_out.data();
-        std::size_t kept = 0;
-        std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
+        std::size_t counted = 0;
         for (std::size_t i = 0; i < m_count; ++i) {
             const std::uint32_t value = values[i];
             const std::uint32_t nuls = value & ~kAnyFieldHit;
             const auto entry
                 = static_cast<std::uint32_t>((static_cast<std::uint64_t>(nuls) * 0xAAAAAAABULL) >> 33);
             const bool inReading = nuls - 3 * entry == 2;
-            const bool counts = ((value & kAnyFieldHit) != 0 || inReading) && entry != last;
+            values[counted] = entry;
+            counted += ((value & kAnyFieldHit) != 0 || inReading) ? 1 : 0;
+        }
+        std::size_t kept = counted == 0 ? 0 : 1;
+        for (std::size_t i = 1; i < counted; ++i) {
+            const std::uint32_t entry = values[i];
+            const bool repeat = entry == values[i - 1]; // read before the write below may change it
             values[kept] = entry;
-            kept += counts ? 1 : 0;
-            last = counts ? entry : last;
+            kept += repeat ? 0 : 1;
         }
         m_out.resize(kept);
     }

@@ -1,9 +1,11 @@
 #pragma once
 // The romaji filter's block loop, for one vector width. Included only by the files built with
 // that width's processor options; Isa supplies 64-position tests:
-//   Isa::Vec, Isa::Set1(unit),
-//   Isa::Nul(at), Isa::Eq(at, vec), Isa::InRange(at, lo, span) -> std::uint64_t
-// (bit k: the unit at at + k is NUL, equals vec, lies in [lo, lo + span]).
+//   Isa::Vec, Isa::Set1(unit), Isa::Mask,
+//   Isa::Nul(at), Isa::Eq(at, vec), Isa::InRange(at, lo, span) -> Isa::Mask
+//   Isa::And(m, m), Isa::Or(m, m), Isa::None() -> Isa::Mask, Isa::Bits(m) -> std::uint64_t
+// (bit k: the unit at at + k is NUL, equals vec, lies in [lo, lo + span]). Masks are combined
+// in the vector unit's own form and turned into bits once.
 // Uses no library templates: see RomajiScan.h.
 
 #include "RomajiScan.h"
@@ -29,34 +31,52 @@ template <typename Isa> struct TRangeVecs {
         }
     }
 
-    std::uint64_t In(const char16_t* at) const
+    typename Isa::Mask Test(const char16_t* at) const
     {
-        std::uint64_t bits = 0;
-        for (std::size_t r = 0; r < Singles; ++r)
-            bits |= Isa::Eq(at, Lo[r]);
-        for (std::size_t r = Singles; r < Count; ++r)
-            bits |= Isa::InRange(at, Lo[r], Span[r]);
-        return bits;
+        // The first one or two ranges unrolled: the common sets.
+        typename Isa::Mask mask = Singles > 0 ? Isa::Eq(at, Lo[0]) : Isa::InRange(at, Lo[0], Span[0]);
+        if (Count == 1)
+            return mask;
+        mask = Isa::Or(mask, Singles > 1 ? Isa::Eq(at, Lo[1]) : Isa::InRange(at, Lo[1], Span[1]));
+        for (std::size_t r = 2; r < Singles; ++r)
+            mask = Isa::Or(mask, Isa::Eq(at, Lo[r]));
+        for (std::size_t r = Singles > 2 ? Singles : 2; r < Count; ++r)
+            mask = Isa::Or(mask, Isa::InRange(at, Lo[r], Span[r]));
+        return mask;
     }
+    std::uint64_t In(const char16_t* at) const { return Isa::Bits(Test(at)); }
 };
 
 template <typename Isa> struct TGroupVecs {
     const TScanGroup* Group;
     TRangeVecs<Isa> Sets[kMaxScanDepth];
+    std::size_t LastAt;
+    // The first and the last test pass exactly the group's hits: no second look.
+    bool Settled;
 
     explicit TGroupVecs(const TScanGroup& group)
         : Group(&group)
         , Sets { TRangeVecs<Isa>(group.Sets[0]), TRangeVecs<Isa>(group.Sets[1]),
             TRangeVecs<Isa>(group.Sets[2]) }
+        , LastAt(group.Depth == 0 ? 0 : group.Depth - 1)
+        , Settled(group.Exact && group.Depth <= 2)
     {
     }
 
-    // The hits among a block's first-unit candidates.
+    // Candidates by the first and the last unit: two tests that pass together far more rarely
+    // than the first alone (か is common, かんじ is not).
+    typename Isa::Mask Candidates(const char16_t* at) const
+    {
+        const typename Isa::Mask first = Sets[0].Test(at);
+        return LastAt == 0 ? first : Isa::And(first, Sets[LastAt].Test(at + LastAt));
+    }
+
+    // The hits at a block's candidates: every set tested, then, unless exact, the texts.
     std::uint64_t Hits(std::uint64_t candidates, const char16_t* at, const char16_t* end) const
     {
-        for (std::size_t j = 1; j < Group->Depth && candidates != 0; ++j)
+        for (std::size_t j = 1; j + 1 < Group->Depth && candidates != 0; ++j)
             candidates &= Sets[j].In(at + j);
-        if (Group->Exact)
+        if (Group->Exact || candidates == 0)
             return candidates;
         std::uint64_t hits = 0;
         for (std::uint64_t c = candidates; c != 0; c &= c - 1) {
@@ -85,6 +105,9 @@ inline std::uint32_t EntryOfNuls(std::size_t nuls)
 // Needs room for 64 values. As hits come in runs, the first is written without a branch, one
 // branch asks for more, the next seven go without one again; slots past the last hit get
 // harmless values and are not kept.
+// kAnyField: some hit of the block is one of the filter text (rare in a word list of kana and
+// kanji), so each value needs its mark.
+template <bool kAnyField>
 inline std::uint32_t* WriteHits(
     std::uint64_t hits, std::uint64_t anyField, std::uint64_t nuls, std::size_t before, std::uint32_t* at)
 {
@@ -92,7 +115,10 @@ inline std::uint32_t* WriteHits(
         const auto k = static_cast<unsigned>(_tzcnt_u64(bits)); // 64 for no bits: a harmless value
         const auto count = static_cast<std::uint32_t>(
             before + static_cast<std::size_t>(_mm_popcnt_u64(_bzhi_u64(nuls, k))));
-        return count | (static_cast<std::uint32_t>((anyField >> (k & 63)) & 1) << 31);
+        if constexpr (kAnyField)
+            return count | (static_cast<std::uint32_t>((anyField >> (k & 63)) & 1) << 31);
+        else
+            return count;
     };
     std::uint32_t* const end = at + _mm_popcnt_u64(hits);
     at[0] = valueAt(hits);
@@ -108,10 +134,10 @@ inline std::uint32_t* WriteHits(
     return end;
 }
 
-// Drops the filter-text candidates of a block whose middle units differ.
+// Drops the filter-text candidates of a block (found by the first unit) whose other units differ.
 inline std::uint64_t WholeText(std::uint64_t candidates, const char16_t* at, const TScanQuery& query)
 {
-    const std::size_t middle = (query.TextSize - 2) * sizeof(char16_t);
+    const std::size_t middle = (query.TextSize - 1) * sizeof(char16_t);
     std::uint64_t hits = candidates;
     for (std::uint64_t c = candidates; c != 0; c &= c - 1) {
         const auto k = static_cast<unsigned>(__builtin_ctzll(c));
@@ -119,6 +145,16 @@ inline std::uint64_t WholeText(std::uint64_t candidates, const char16_t* at, con
             hits &= ~(std::uint64_t { 1 } << k);
     }
     return hits;
+}
+
+// Of a block's kana hits, the first of each field: the others find the same entry. The hits
+// and NULs are compressed to their own order (pext), where a hit that follows a NUL, or comes
+// first, is kept; the kept bits are put back (pdep). Only where these are fast.
+inline std::uint64_t FirstInField(std::uint64_t hits, std::uint64_t nuls)
+{
+    const std::uint64_t marks = hits | nuls;
+    const std::uint64_t nulOrder = _pext_u64(nuls, marks);
+    return _pdep_u64(((nulOrder << 1) | 1) & ~nulOrder, marks);
 }
 
 // How far ahead the buffer is fetched; fetching past its end is harmless.
@@ -133,14 +169,14 @@ template <typename Isa>
 inline std::uint32_t* ScanBlocks(const TScanQuery& query, const char16_t* text, std::size_t size,
     TScanState& state, std::uint32_t* out, const std::uint32_t* outEnd)
 {
+    // The filter text is found by its first unit alone: romaji is rare in a word list of kana
+    // and kanji, and a second test would cost every block.
     const typename Isa::Vec first = Isa::Set1(query.Text[0]);
-    const typename Isa::Vec last = Isa::Set1(query.Text[query.TextSize - 1]);
-    const bool twoEnds = query.TextSize > 1;
-    const std::size_t lastAt = query.TextSize - 1;
     const TGroupVecs<Isa> hira(query.Groups[0]);
     const TGroupVecs<Isa> kata(query.Groups[query.GroupCount > 1 ? 1 : 0]);
     const bool hasHira = query.GroupCount > 0;
     const bool hasKata = query.GroupCount > 1;
+    const bool kanaSettled = (!hasHira || hira.Settled) && (!hasKata || kata.Settled);
     const char16_t* const end = text + size;
 
     std::size_t i = state.Pos;
@@ -151,30 +187,34 @@ inline std::uint32_t* ScanBlocks(const TScanQuery& query, const char16_t* text, 
             _mm_prefetch(FetchAddress(text, i + kFetchAhead + line), _MM_HINT_T0);
         std::uint64_t nul[4];
         std::uint64_t lit[4];
-        std::uint64_t h[4];
-        std::uint64_t k[4];
+        std::uint64_t kana[4];
         std::uint64_t any = 0;
         for (int b = 0; b < 4; ++b) {
             const char16_t* const at = text + i + 64 * b;
-            nul[b] = Isa::Nul(at);
-            lit[b] = Isa::Eq(at, first);
-            if (twoEnds)
-                lit[b] &= Isa::Eq(at + lastAt, last);
-            h[b] = hasHira ? hira.Sets[0].In(at) : 0;
-            k[b] = hasKata ? kata.Sets[0].In(at) : 0;
-            any |= lit[b] | h[b] | k[b];
+            nul[b] = Isa::Bits(Isa::Nul(at));
+            lit[b] = Isa::Bits(Isa::Eq(at, first));
+            typename Isa::Mask candidates = Isa::None();
+            if (hasHira)
+                candidates = hira.Candidates(at);
+            if (hasKata)
+                candidates = Isa::Or(candidates, kata.Candidates(at));
+            kana[b] = Isa::Bits(candidates);
+            any |= lit[b] | kana[b];
         }
-        std::size_t before = nuls;
         if (any != 0) {
+            std::size_t before = nuls;
             for (int b = 0; b < 4; ++b) {
                 const char16_t* const at = text + i + 64 * b;
-                if (lit[b] != 0 && query.TextSize > 2)
+                if (lit[b] != 0 && query.TextSize > 1)
                     lit[b] = WholeText(lit[b], at, query);
-                if (h[b] != 0)
-                    h[b] = hira.Hits(h[b], at, end);
-                if (k[b] != 0)
-                    k[b] = kata.Hits(k[b], at, end);
-                out = WriteHits(lit[b] | h[b] | k[b], lit[b], nul[b], before, out);
+                if (kana[b] != 0 && !kanaSettled) {
+                    kana[b] = (hasHira ? hira.Hits(Isa::Bits(hira.Candidates(at)), at, end) : 0)
+                        | (hasKata ? kata.Hits(Isa::Bits(kata.Candidates(at)), at, end) : 0);
+                }
+                if constexpr (Isa::kFastBitDeposit)
+                    kana[b] = kana[b] == 0 ? 0 : FirstInField(kana[b], nul[b]);
+                out = lit[b] == 0 ? WriteHits<false>(kana[b], 0, nul[b], before, out)
+                                  : WriteHits<true>(lit[b] | kana[b], lit[b], nul[b], before, out);
                 before += static_cast<std::size_t>(_mm_popcnt_u64(nul[b]));
             }
             nuls = before;
