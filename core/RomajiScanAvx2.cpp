@@ -66,5 +66,5 @@ struct TAvx2 {
 std::uint32_t* ScanRomajiAvx2(const TScanQuery& query, const char16_t* text, std::size_t size,
     TScanState& state, std::uint32_t* out, const std::uint32_t* outEnd)
 {
-    return ScanBlocks<TAvx2>(query, text, size, state, out, outEnd);
+    return ScanRomaji<TAvx2>(query, text, size, state, out, outEnd);
 }

@@ -40,5 +40,5 @@ struct TAvx512 {
 std::uint32_t* ScanRomajiAvx512(const TScanQuery& query, const char16_t* text, std::size_t size,
     TScanState& state, std::uint32_t* out, const std::uint32_t* outEnd)
 {
-    return ScanBlocks<TAvx512>(query, text, size, state, out, outEnd);
+    return ScanRomaji<TAvx512>(query, text, size, state, out, outEnd);
 }

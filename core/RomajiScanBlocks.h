@@ -165,18 +165,79 @@ inline const char* FetchAddress(const char16_t* base, std::size_t units)
     return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(base) + units * sizeof(char16_t));
 }
 
-template <typename Isa>
+// The first test of every block for the kana: a candidate's first unit lies in its group's
+// first set and the unit LastAt further on in the last set. This one has a fixed shape: first
+// sets of kFirst ranges, last sets of kLast (none when 0), single units when kEq; so its vectors
+// stay in registers and it has no branch. A set of one range when the shape has two repeats it.
+template <typename Isa, int kFirst, int kLast, bool kEq> struct TFixedKanaTest {
+    typename Isa::Vec Lo[2][2][2]; // group, first or last set, range
+    typename Isa::Vec Span[2][2][2];
+    std::size_t LastAt;
+
+    explicit TFixedKanaTest(const TScanQuery& query)
+        : LastAt(query.Groups[0].Depth - 1)
+    {
+        for (std::size_t g = 0; g < 2; ++g) {
+            const TScanGroup& group = query.Groups[query.GroupCount > 1 ? g : 0];
+            for (std::size_t slot = 0; slot < 2; ++slot) {
+                const TScanRanges& set = group.Sets[slot == 0 ? 0 : group.Depth - 1];
+                for (std::size_t r = 0; r < 2; ++r) {
+                    const std::size_t from = r < set.Count ? r : 0;
+                    Lo[g][slot][r] = Isa::Set1(set.Lo[from]);
+                    Span[g][slot][r] = Isa::Set1(set.Span[from]);
+                }
+            }
+        }
+    }
+
+    template <int kRanges> typename Isa::Mask Set(const char16_t* at, std::size_t g, std::size_t slot) const
+    {
+        const auto one = [&](std::size_t r) {
+            if constexpr (kEq)
+                return Isa::Eq(at, Lo[g][slot][r]);
+            else
+                return Isa::InRange(at, Lo[g][slot][r], Span[g][slot][r]);
+        };
+        if constexpr (kRanges == 1)
+            return one(0);
+        else
+            return Isa::Or(one(0), one(1));
+    }
+
+    typename Isa::Mask Group(const char16_t* at, std::size_t g) const
+    {
+        if constexpr (kLast == 0)
+            return Set<kFirst>(at, g, 0);
+        else
+            return Isa::And(Set<kFirst>(at, g, 0), Set<kLast>(at + LastAt, g, 1));
+    }
+
+    typename Isa::Mask operator()(const char16_t* at) const { return Isa::Or(Group(at, 0), Group(at, 1)); }
+};
+
+// The same test for any sets.
+template <typename Isa> struct TAnyKanaTest {
+    const TGroupVecs<Isa>& Hira;
+    const TGroupVecs<Isa>& Kata;
+    bool HasKata;
+
+    typename Isa::Mask operator()(const char16_t* at) const
+    {
+        const typename Isa::Mask hira = Hira.Candidates(at);
+        return HasKata ? Isa::Or(hira, Kata.Candidates(at)) : hira;
+    }
+};
+
+template <typename Isa, typename KanaTest>
 inline std::uint32_t* ScanBlocks(const TScanQuery& query, const char16_t* text, std::size_t size,
-    TScanState& state, std::uint32_t* out, const std::uint32_t* outEnd)
+    TScanState& state, std::uint32_t* out, const std::uint32_t* outEnd, const TGroupVecs<Isa>& hira,
+    const TGroupVecs<Isa>& kata, const KanaTest& kanaTest)
 {
     // The filter text is found by its first unit alone: romaji is rare in a word list of kana
     // and kanji, and a second test would cost every block.
     const typename Isa::Vec first = Isa::Set1(query.Text[0]);
-    const TGroupVecs<Isa> hira(query.Groups[0]);
-    const TGroupVecs<Isa> kata(query.Groups[query.GroupCount > 1 ? 1 : 0]);
-    const bool hasHira = query.GroupCount > 0;
     const bool hasKata = query.GroupCount > 1;
-    const bool kanaSettled = (!hasHira || hira.Settled) && (!hasKata || kata.Settled);
+    const bool kanaSettled = hira.Settled && (!hasKata || kata.Settled);
     const char16_t* const end = text + size;
 
     std::size_t i = state.Pos;
@@ -189,26 +250,23 @@ inline std::uint32_t* ScanBlocks(const TScanQuery& query, const char16_t* text, 
         std::uint64_t lit[4];
         std::uint64_t kana[4];
         std::uint64_t any = 0;
+#pragma GCC unroll 4
         for (int b = 0; b < 4; ++b) {
             const char16_t* const at = text + i + 64 * b;
             nul[b] = Isa::Bits(Isa::Nul(at));
             lit[b] = Isa::Bits(Isa::Eq(at, first));
-            typename Isa::Mask candidates = Isa::None();
-            if (hasHira)
-                candidates = hira.Candidates(at);
-            if (hasKata)
-                candidates = Isa::Or(candidates, kata.Candidates(at));
-            kana[b] = Isa::Bits(candidates);
+            kana[b] = Isa::Bits(kanaTest(at));
             any |= lit[b] | kana[b];
         }
         if (any != 0) {
             std::size_t before = nuls;
+#pragma GCC unroll 4
             for (int b = 0; b < 4; ++b) {
                 const char16_t* const at = text + i + 64 * b;
                 if (lit[b] != 0 && query.TextSize > 1)
                     lit[b] = WholeText(lit[b], at, query);
                 if (kana[b] != 0 && !kanaSettled) {
-                    kana[b] = (hasHira ? hira.Hits(Isa::Bits(hira.Candidates(at)), at, end) : 0)
+                    kana[b] = hira.Hits(Isa::Bits(hira.Candidates(at)), at, end)
                         | (hasKata ? kata.Hits(Isa::Bits(kata.Candidates(at)), at, end) : 0);
                 }
                 if constexpr (Isa::kFastBitDeposit)
@@ -226,6 +284,65 @@ inline std::uint32_t* ScanBlocks(const TScanQuery& query, const char16_t* text, 
     state.Pos = i;
     state.Nuls = nuls;
     return out;
+}
+
+// Picks the block loop for the query's shape. The query has at least one group.
+template <typename Isa>
+inline std::uint32_t* ScanRomaji(const TScanQuery& query, const char16_t* text, std::size_t size,
+    TScanState& state, std::uint32_t* out, const std::uint32_t* outEnd)
+{
+    const TGroupVecs<Isa> hira(query.Groups[0]);
+    const TGroupVecs<Isa> kata(query.Groups[query.GroupCount > 1 ? 1 : 0]);
+    const auto run = [&](const auto& kanaTest) {
+        return ScanBlocks<Isa>(query, text, size, state, out, outEnd, hira, kata, kanaTest);
+    };
+    std::size_t firstRanges = 0;
+    std::size_t lastRanges = 0;
+    bool singles = true;
+    bool sameDepth = true;
+    for (std::size_t g = 0; g < query.GroupCount; ++g) {
+        const TScanGroup& group = query.Groups[g];
+        const TScanRanges& firstSet = group.Sets[0];
+        const TScanRanges& lastSet = group.Sets[group.Depth - 1];
+        firstRanges = firstSet.Count > firstRanges ? firstSet.Count : firstRanges;
+        lastRanges = group.Depth == 1 ? 0 : (lastSet.Count > lastRanges ? lastSet.Count : lastRanges);
+        singles = singles && firstSet.Singles == firstSet.Count && lastSet.Singles == lastSet.Count;
+        sameDepth = sameDepth && group.Depth == query.Groups[0].Depth;
+    }
+    if (!sameDepth || firstRanges > 2 || lastRanges > 2)
+        return run(TAnyKanaTest<Isa> { hira, kata, query.GroupCount > 1 });
+    // (first, last) ranges: 1 or 2 first, 0 to 2 last; each with and without wide ranges.
+    const std::size_t shape = (firstRanges - 1) * 3 + lastRanges;
+    if (singles) {
+        switch (shape) {
+        case 0:
+            return run(TFixedKanaTest<Isa, 1, 0, true>(query));
+        case 1:
+            return run(TFixedKanaTest<Isa, 1, 1, true>(query));
+        case 2:
+            return run(TFixedKanaTest<Isa, 1, 2, true>(query));
+        case 3:
+            return run(TFixedKanaTest<Isa, 2, 0, true>(query));
+        case 4:
+            return run(TFixedKanaTest<Isa, 2, 1, true>(query));
+        default:
+            return run(TFixedKanaTest<Isa, 2, 2, true>(query));
+        }
+    }
+    switch (shape) {
+    case 0:
+        return run(TFixedKanaTest<Isa, 1, 0, false>(query));
+    case 1:
+        return run(TFixedKanaTest<Isa, 1, 1, false>(query));
+    case 2:
+        return run(TFixedKanaTest<Isa, 1, 2, false>(query));
+    case 3:
+        return run(TFixedKanaTest<Isa, 2, 0, false>(query));
+    case 4:
+        return run(TFixedKanaTest<Isa, 2, 1, false>(query));
+    default:
+        return run(TFixedKanaTest<Isa, 2, 2, false>(query));
+    }
 }
 
 } // namespace
