@@ -5,8 +5,6 @@
 namespace {
 
 struct TAvx2 {
-    // Some processors with AVX2 take hundreds of cycles to deposit or extract bits.
-    static constexpr bool kFastBitDeposit = false;
     using Vec = __m256i;
     // Compare results of the four vectors of 16 positions: all ones or zero a unit.
     struct Mask {

@@ -5,8 +5,6 @@
 namespace {
 
 struct TAvx512 {
-    // Every processor with AVX-512 deposits and extracts bits in a few cycles.
-    static constexpr bool kFastBitDeposit = true;
     using Vec = __m512i;
     struct Mask {
         __mmask32 Low;

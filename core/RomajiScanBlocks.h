@@ -147,16 +147,6 @@ inline std::uint64_t WholeText(std::uint64_t candidates, const char16_t* at, con
     return hits;
 }
 
-// Of a block's kana hits, the first of each field: the others find the same entry. The hits
-// and NULs are compressed to their own order (pext), where a hit that follows a NUL, or comes
-// first, is kept; the kept bits are put back (pdep). Only where these are fast.
-inline std::uint64_t FirstInField(std::uint64_t hits, std::uint64_t nuls)
-{
-    const std::uint64_t marks = hits | nuls;
-    const std::uint64_t nulOrder = _pext_u64(nuls, marks);
-    return _pdep_u64(((nulOrder << 1) | 1) & ~nulOrder, marks);
-}
-
 // How far ahead the buffer is fetched; fetching past its end is harmless.
 constexpr std::size_t kFetchAhead = 4096;
 
@@ -246,33 +236,35 @@ inline std::uint32_t* ScanBlocks(const TScanQuery& query, const char16_t* text, 
          i += 256) {
         for (std::size_t line = 0; line < 256; line += 32)
             _mm_prefetch(FetchAddress(text, i + kFetchAhead + line), _MM_HINT_T0);
+        // Masks stay in the vector unit's form until a superblock is known to hold a hit.
+        typename Isa::Mask litMask[4];
+        typename Isa::Mask kanaMask[4];
         std::uint64_t nul[4];
-        std::uint64_t lit[4];
-        std::uint64_t kana[4];
-        std::uint64_t any = 0;
+        typename Isa::Mask anyMask = Isa::None();
 #pragma GCC unroll 4
         for (int b = 0; b < 4; ++b) {
             const char16_t* const at = text + i + 64 * b;
             nul[b] = Isa::Bits(Isa::Nul(at));
-            lit[b] = Isa::Bits(Isa::Eq(at, first));
-            kana[b] = Isa::Bits(kanaTest(at));
-            any |= lit[b] | kana[b];
+            litMask[b] = Isa::Eq(at, first);
+            kanaMask[b] = kanaTest(at);
+            anyMask = Isa::Or(anyMask, Isa::Or(litMask[b], kanaMask[b]));
         }
+        const std::uint64_t any = Isa::Bits(anyMask);
         if (any != 0) {
             std::size_t before = nuls;
 #pragma GCC unroll 4
             for (int b = 0; b < 4; ++b) {
                 const char16_t* const at = text + i + 64 * b;
-                if (lit[b] != 0 && query.TextSize > 1)
-                    lit[b] = WholeText(lit[b], at, query);
-                if (kana[b] != 0 && !kanaSettled) {
-                    kana[b] = hira.Hits(Isa::Bits(hira.Candidates(at)), at, end)
+                std::uint64_t lit = Isa::Bits(litMask[b]);
+                std::uint64_t kana = Isa::Bits(kanaMask[b]);
+                if (lit != 0 && query.TextSize > 1)
+                    lit = WholeText(lit, at, query);
+                if (kana != 0 && !kanaSettled) {
+                    kana = hira.Hits(Isa::Bits(hira.Candidates(at)), at, end)
                         | (hasKata ? kata.Hits(Isa::Bits(kata.Candidates(at)), at, end) : 0);
                 }
-                if constexpr (Isa::kFastBitDeposit)
-                    kana[b] = kana[b] == 0 ? 0 : FirstInField(kana[b], nul[b]);
-                out = lit[b] == 0 ? WriteHits<false>(kana[b], 0, nul[b], before, out)
-                                  : WriteHits<true>(lit[b] | kana[b], lit[b], nul[b], before, out);
+                out = lit == 0 ? WriteHits<false>(kana, 0, nul[b], before, out)
+                               : WriteHits<true>(lit | kana, lit, nul[b], before, out);
                 before += static_cast<std::size_t>(_mm_popcnt_u64(nul[b]));
             }
             nuls = before;
