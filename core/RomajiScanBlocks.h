@@ -111,7 +111,7 @@ template <bool kAnyField>
 inline std::uint32_t* WriteHits(
     std::uint64_t hits, std::uint64_t anyField, std::uint64_t nuls, std::size_t before, std::uint32_t* at)
 {
-    const auto valueAt = [before, nuls, anyField](std::uint64_t bits) {
+    const auto valueAt = [=](std::uint64_t bits) {
         const auto k = static_cast<unsigned>(_tzcnt_u64(bits)); // 64 for no bits: a harmless value
         const auto count = static_cast<std::uint32_t>(
             before + static_cast<std::size_t>(_mm_popcnt_u64(_bzhi_u64(nuls, k))));
