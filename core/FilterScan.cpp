@@ -46,20 +46,7 @@ public:
         m_out[m_count++] = static_cast<std::uint32_t>(entry);
     }
     // Keeps each entry once.
-    void Finish()
-    {
-        std::uint32_t* const entries = m_out.data();
-        std::size_t kept = m_count == 0 ? 0 : 1;
-        for (std::size_t i = 1; i < m_count; ++i) {
-            // Comparing with the neighbour read, not the last kept, keeps the steps independent;
-            // the list is ascending, so both give the same.
-            const std::uint32_t entry = entries[i];
-            const bool repeat = entry == entries[i - 1];
-            entries[kept] = entry;
-            kept += repeat ? 0 : 1;
-        }
-        m_out.resize(kept);
-    }
+    void Finish() { m_out.resize(DropAdjacentRepeats(m_out.data(), m_count)); }
 
 private:
     std::vector<std::uint32_t>& m_out;

@@ -173,14 +173,7 @@ public:
             values[counted] = entry;
             counted += ((value & kAnyFieldHit) != 0 || inReading) ? 1 : 0;
         }
-        std::size_t kept = counted == 0 ? 0 : 1;
-        for (std::size_t i = 1; i < counted; ++i) {
-            const std::uint32_t entry = values[i];
-            const bool repeat = entry == values[i - 1]; // read before the write below may change it
-            values[kept] = entry;
-            kept += repeat ? 0 : 1;
-        }
-        m_out.resize(kept);
+        m_out.resize(DropAdjacentRepeats(values, counted));
     }
 
 private:
