@@ -2,6 +2,7 @@
 #include "RecordList.h"
 #include "RomajiFilter.h"
 #include "RomajiKana.h"
+#include "ScanLevels.h"
 #include "SettingsFile.h"
 #include "WordFilter.h"
 
@@ -157,28 +158,12 @@ TEST(FilterBoxWords, RomajiAddsReadingMatchesToTheSubstringMatch)
 
 // Random lists over kana of both scripts and letters, with long fields so that hits fall in
 // every place of the vector blocks, checked against the entry-by-entry rule.
-class RomajiFilterProperty : public ::testing::TestWithParam<TFilterScanLevel> {
-protected:
-    void SetUp() override
-    {
-        if (SetFilterScanLevel(GetParam()) != GetParam())
-            GTEST_SKIP() << "this processor lacks the vector instructions of that scan";
-    }
-    void TearDown() override { SetFilterScanLevel(TFilterScanLevel::Avx512); }
-};
+using RomajiFilterProperty = EveryScanLevel;
 
 TEST_P(RomajiFilterProperty, AgreesWithMatchingEveryEntryInTurn)
 {
-    const std::u16string alphabet = u"かきんなにゃカキンナニャーkan";
-    std::mt19937 rng(11);
-    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(rng); };
-    const auto randomText = [&](int maxLength) {
-        std::u16string text;
-        const int length = pick(0, maxLength);
-        for (int i = 0; i < length; ++i)
-            text += alphabet[static_cast<std::size_t>(pick(0, static_cast<int>(alphabet.size()) - 1))];
-        return text;
-    };
+    TRandomText randomText(u"かきんなにゃカキンナニャーkan", 11);
+    const auto pick = [&](int lo, int hi) { return randomText.Pick(lo, hi); };
     const std::u16string queries[] = { u"k", u"ka", u"kan", u"kani", u"kana", u"n", u"nn", u"kya", u"kk",
         u"-", u"ka-", u"kin", u"kanikanika", u"nakan", u"a", u"x", u"kanakanakanakana" };
     for (int round = 0; round < 40; ++round) {
@@ -203,18 +188,6 @@ TEST_P(RomajiFilterProperty, AgreesWithMatchingEveryEntryInTurn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScan, RomajiFilterProperty,
-    ::testing::Values(TFilterScanLevel::Plain, TFilterScanLevel::Avx2, TFilterScanLevel::Avx512),
-    [](const ::testing::TestParamInfo<TFilterScanLevel>& param) {
-        switch (param.param) {
-        case TFilterScanLevel::Plain:
-            return "Plain";
-        case TFilterScanLevel::Avx2:
-            return "Avx2";
-        case TFilterScanLevel::Avx512:
-            return "Avx512";
-        }
-        return "Unknown";
-    });
+INSTANTIATE_TEST_SUITE_P(EveryScan, RomajiFilterProperty, kEveryScanLevel, ScanLevelName);
 
 } // namespace

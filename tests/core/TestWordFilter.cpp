@@ -1,5 +1,6 @@
 #include "CandidateList.h"
 #include "RecordList.h"
+#include "ScanLevels.h"
 #include "WordFilter.h"
 
 #include <gtest/gtest.h>
@@ -129,28 +130,12 @@ TEST_F(FilterWordsTest, IntoReusesTheOutputAndForgetsTheLastResult)
 // A randomized list over a small alphabet (so that hits are dense, repeated and fall near
 // field and buffer ends), long fields beside short ones, checked against the entry-by-entry
 // rule with random queries: pieces of fields, pieces spanning two fields, NUL inside, and noise.
-class FilterWordsProperty : public ::testing::TestWithParam<TFilterScanLevel> {
-protected:
-    void SetUp() override
-    {
-        if (SetFilterScanLevel(GetParam()) != GetParam())
-            GTEST_SKIP() << "this processor lacks the vector instructions of that scan";
-    }
-    void TearDown() override { SetFilterScanLevel(TFilterScanLevel::Avx512); }
-};
+using FilterWordsProperty = EveryScanLevel;
 
 TEST_P(FilterWordsProperty, AgreesWithMatchingEveryEntryInTurn)
 {
-    const std::u16string alphabet = u"abかん　";
-    std::mt19937 rng(7);
-    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(rng); };
-    const auto randomText = [&](int maxLength) {
-        std::u16string text;
-        const int length = pick(0, maxLength);
-        for (int i = 0; i < length; ++i)
-            text += alphabet[static_cast<std::size_t>(pick(0, static_cast<int>(alphabet.size()) - 1))];
-        return text;
-    };
+    TRandomText randomText(u"abかん　", 7);
+    const auto pick = [&](int lo, int hi) { return randomText.Pick(lo, hi); };
     for (int round = 0; round < 60; ++round) {
         TRecordList list;
         const int count = pick(0, 120);
@@ -181,19 +166,7 @@ TEST_P(FilterWordsProperty, AgreesWithMatchingEveryEntryInTurn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScan, FilterWordsProperty,
-    ::testing::Values(TFilterScanLevel::Plain, TFilterScanLevel::Avx2, TFilterScanLevel::Avx512),
-    [](const ::testing::TestParamInfo<TFilterScanLevel>& param) {
-        switch (param.param) {
-        case TFilterScanLevel::Plain:
-            return "Plain";
-        case TFilterScanLevel::Avx2:
-            return "Avx2";
-        case TFilterScanLevel::Avx512:
-            return "Avx512";
-        }
-        return "Unknown";
-    });
+INSTANTIATE_TEST_SUITE_P(EveryScan, FilterWordsProperty, kEveryScanLevel, ScanLevelName);
 
 TEST(Palette, FillsThreeCellsARowAndEndsWithTheRowCountOfTheRule)
 {
