@@ -1,9 +1,8 @@
 #include "FolderLock.h"
 
-#include <cerrno>
+#include "ExclusiveLock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 TFolderLock::TFolderLock(const std::string& folder)
@@ -11,19 +10,17 @@ TFolderLock::TFolderLock(const std::string& folder)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    int rc = 0;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc == 0) {
+    switch (TakeExclusiveLock(fd)) {
+    case TLockOutcome::Held:
         m_fd = fd;
         m_state = TState::Held;
-        return;
-    }
-    const bool busy = errno == EWOULDBLOCK;
-    ::close(fd);
-    if (busy)
+        break;
+    case TLockOutcome::Busy:
         m_state = TState::Busy;
+        break;
+    case TLockOutcome::Failed:
+        break;
+    }
 }
 
 TFolderLock::~TFolderLock()

@@ -1,9 +1,10 @@
 #include "SingleInstanceGuard.h"
 
+#include "ExclusiveLock.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,19 +50,17 @@ TSingleInstanceGuard::TSingleInstanceGuard(const std::string& name, const std::s
         close(fd);
         return;
     }
-    int rc = 0;
-    do {
-        rc = flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc == 0) {
+    switch (TakeExclusiveLock(fd)) {
+    case TLockOutcome::Held:
         m_fd = fd;
         m_state = TState::Held;
-        return;
-    }
-    const bool heldElsewhere = errno == EWOULDBLOCK;
-    close(fd);
-    if (heldElsewhere)
+        break;
+    case TLockOutcome::Busy:
         m_state = TState::AlreadyRunning;
+        break;
+    case TLockOutcome::Failed:
+        break;
+    }
 }
 
 TSingleInstanceGuard::~TSingleInstanceGuard()
