@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,6 +215,7 @@ TEST_F(ActivationChannelTest, AnotherUsersEndIsRefused)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to act as a second user";
     constexpr uid_t kOtherUser = 65534;
+    fs::permissions(m_base, fs::perms::all | fs::perms::sticky_bit);
     const std::string shared = m_base + "/shared";
     fs::create_directory(shared);
     fs::permissions(shared, fs::perms::all);
