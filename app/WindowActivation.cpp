@@ -25,8 +25,9 @@ void BringWindowForward(QWidget& window, const TActivationRequest& request)
             && ActivateForLaunch(x11->connection(), static_cast<std::uint32_t>(window.winId()), startupId))
             return;
     } else if (platform == QLatin1String("wayland") && !activationToken.empty()) {
-        // The Wayland plug-in hands the token in this variable to the compositor with the window's
-        // next activation request, and removes it.
+        // Qt's Wayland plug-in takes the token from this variable when it asks the compositor to
+        // activate a window, and removes it (the versions with xdg-activation at activation do;
+        // an older one leaves it unread, and the compositor decides on its own).
         qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
     }
     window.activateWindow();
