@@ -17,9 +17,8 @@ bool IsPrivateToUser(const struct stat& st, mode_t kind)
 }
 
 // The per-user directory, opened; -1 when it cannot be made or is not safely ours.
-int OpenUserDirectory(const std::string& baseDir)
+int OpenUserDirectory(const std::string& dir)
 {
-    const std::string dir = baseDir + "/pelmora-" + std::to_string(geteuid());
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return -1;
     // O_NOFOLLOW: a symbolic link planted under our name is refused, not followed.
@@ -38,7 +37,8 @@ int OpenUserDirectory(const std::string& baseDir)
 
 TSingleInstanceGuard::TSingleInstanceGuard(const std::string& name, const std::string& baseDir)
 {
-    const int dirFd = OpenUserDirectory(baseDir);
+    const std::string dir = baseDir + "/pelmora-" + std::to_string(geteuid());
+    const int dirFd = OpenUserDirectory(dir);
     if (dirFd < 0)
         return;
     const int fd = openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -54,9 +54,11 @@ TSingleInstanceGuard::TSingleInstanceGuard(const std::string& name, const std::s
     case TLockOutcome::Held:
         m_fd = fd;
         m_state = TState::Held;
+        m_directory = dir;
         break;
     case TLockOutcome::Busy:
         m_state = TState::AlreadyRunning;
+        m_directory = dir;
         break;
     case TLockOutcome::Failed:
         break;

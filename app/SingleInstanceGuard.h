@@ -34,9 +34,14 @@ public:
     // Gives the guard up; a later start may take it at once. Only a held guard is released.
     void Release();
 
+    // The per-user directory, this user's alone; empty when the guard is unavailable. The running
+    // copy's activation channel lies there (ActivationChannel.h).
+    const std::string& Directory() const { return m_directory; }
+
 private:
     int m_fd = -1;
     TState m_state = TState::Unavailable;
+    std::string m_directory;
 };
 
 // Where the program's guard lives: $XDG_RUNTIME_DIR (xdgRuntimeDir) when it is an absolute path

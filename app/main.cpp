@@ -2,6 +2,8 @@
 // the framework, the main window and the event loop; both are released as soon as the loop has
 // ended.
 
+#include "ActivationChannel.h"
+#include "CommandLine.h"
 #include "DisplayPlatform.h"
 #include "FolderLock.h"
 #include "ProgramFolder.h"
@@ -9,12 +11,17 @@
 #include "SignalBridge.h"
 #include "SingleInstanceGuard.h"
 #include "TfrmMain.h"
+#include "WindowActivation.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QSocketNotifier>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -34,14 +41,42 @@ std::string ExecutablePath(const char* startedAs)
 // The folders of the prefix this program was built for.
 const TInstallLayout kInstallLayout { PELMORA_INSTALL_BINDIR, PELMORA_INSTALL_DATADIR "/pelmora/DECO.csv" };
 
+// How long a refused start waits for room in the running copy's queue of requests, and how long
+// the running copy waits for a request to arrive once its connection has come.
+constexpr std::chrono::milliseconds kActivationSendTimeout { 500 };
+constexpr std::chrono::milliseconds kActivationReadTimeout { 200 };
+
+int PrintAndEnd(const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    // A start refused by the guard ends here: no framework, no window, no file.
+    // Before anything else: these need no display, no guard and no file.
+    switch (ReadCommandLine(argc, argv)) {
+    case TCommandLineRequest::PrintVersion:
+        return PrintAndEnd(VersionText());
+    case TCommandLineRequest::PrintHelp:
+        return PrintAndEnd(HelpText());
+    case TCommandLineRequest::RunProgram:
+        break;
+    }
+
+    // A start refused by the guard asks the running copy to bring its window forward, handing it
+    // the launcher's token, and ends here: no framework, no window, no file, status 0 whether or
+    // not the running copy took the request.
     TSingleInstanceGuard guard("Pelmora.exe", GuardBaseDirectory(std::getenv("XDG_RUNTIME_DIR")));
-    if (guard.State() == TSingleInstanceGuard::TState::AlreadyRunning)
+    if (guard.State() == TSingleInstanceGuard::TState::AlreadyRunning) {
+        SendActivationRequest(guard.Directory(),
+            ActivationRequestFromEnvironment(
+                std::getenv("DESKTOP_STARTUP_ID"), std::getenv("XDG_ACTIVATION_TOKEN")),
+            kActivationSendTimeout);
         return 0;
+    }
 
     // The program directory: beside the executable, or the user's data folder for an installed
     // copy.
@@ -53,7 +88,10 @@ int main(int argc, char* argv[])
     if (folderLock.State() == TFolderLock::TState::Busy)
         return 0;
 
-    // The program reads no command line: the framework sees the program name only.
+    // From here on refused starts' requests wait in the channel; they are read once the loop runs.
+    TActivationListener activationListener(guard.Directory());
+
+    // The framework sees the program name only: the command line is the program's alone.
     int frameworkArgc = argc > 0 ? 1 : 0;
     char* frameworkArgv[] = { argc > 0 ? argv[0] : nullptr, nullptr };
     ChooseDisplayPlatform();
@@ -72,11 +110,28 @@ int main(int argc, char* argv[])
         window.SaveWithoutBox();
         QCoreApplication::exit(0);
     });
+    std::unique_ptr<QSocketNotifier> activationNotifier;
+    if (activationListener.Descriptor() >= 0) {
+        activationNotifier
+            = std::make_unique<QSocketNotifier>(activationListener.Descriptor(), QSocketNotifier::Read);
+        // One request a notice; the notifier comes again while more wait.
+        QObject::connect(
+            activationNotifier.get(), &QSocketNotifier::activated, &window, [&window, &activationListener] {
+                try {
+                    if (const auto request = activationListener.TakeRequest(kActivationReadTimeout))
+                        BringWindowForward(window, *request);
+                } catch (const std::exception&) {
+                    // Nothing of the guard is reported; the window simply stays where it is.
+                }
+            });
+    }
     window.show();
     app.exec();
 
     // Released before the window is destroyed: the ending process writes no more files, so a new
-    // instance may start at once.
+    // instance may start at once. The channel goes first, while the guard still says it is ours.
+    activationNotifier.reset();
+    activationListener.Close();
     folderLock.Release();
     guard.Release();
     return 0;

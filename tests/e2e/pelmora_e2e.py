@@ -337,11 +337,20 @@ class ProgramDir:
         """The program's environment; None inherits the test's."""
         return None
 
-    def start(self):
+    def start(self, environment_changes=None):
+        """Starts a copy; environment_changes: name → value to set, or None to unset."""
+        environment = self.environment()
+        if environment_changes:
+            environment = dict(os.environ if environment is None else environment)
+            for name, value in environment_changes.items():
+                if value is None:
+                    environment.pop(name, None)
+                else:
+                    environment[name] = value
         log = open(self._log_dir / f"run{len(self._instances)}.log", "wb")
         process = subprocess.Popen(self.command(), cwd=self._log_dir, stdout=log,
                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                   env=self.environment())
+                                   env=environment)
         log.close()
         instance = Instance(process)
         self._instances.append(instance)

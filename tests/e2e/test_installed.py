@@ -1,9 +1,11 @@
 """The installed program: built for a temporary prefix and installed there with cmake --install,
 its installed tree checked with the desktop tools, and run as an ordinary user with a home of
-its own, beside a portable copy of the same executable."""
+its own, beside a portable copy of the same executable; and the Debian package's contents."""
+import gzip
 import os
 import pathlib
 import pwd
+import re
 import shutil
 import stat
 import subprocess
@@ -16,7 +18,9 @@ from pelmora_e2e import (KANA_INDEX, Instance, require_display, run, poll, utf16
 APP_ID = "io.github.pelmora.Pelmora"
 SOURCE_DIR = pathlib.Path(os.environ.get("PELMORA_SOURCE_DIR", ""))
 BUILD_DIR = pathlib.Path(os.environ.get("PELMORA_INSTALL_BUILD_DIR", ""))
+PACKAGE_BUILD_DIR = pathlib.Path(os.environ.get("PELMORA_PACKAGE_BUILD_DIR", ""))
 CMAKE = os.environ.get("PELMORA_CMAKE", "cmake")
+DOC = "share/doc/pelmora"
 # The ordinary user who runs the installed copy: nobody, who owns no files of the machine.
 USER = pwd.getpwnam("nobody")
 
@@ -63,6 +67,17 @@ def tree(root):
     return result
 
 
+def project_version():
+    cmake_lists = (SOURCE_DIR / "CMakeLists.txt").read_text()
+    return cmake_lists.split("project(Pelmora VERSION ", 1)[1].split()[0]
+
+
+def named_paths(manual_page):
+    """The absolute paths a manual page's source names (not ~/... or $VARIABLE/...)."""
+    return {m.rstrip(".,") for m in re.findall(r"(?<![\w~$}.])/[\w.@+-]+(?:/[\w.@+-]+)*",
+                                                 pathlib.Path(manual_page).read_text())}
+
+
 def desktop_entry(path):
     entry = {}
     for line in pathlib.Path(path).read_text(encoding="utf-8").splitlines():
@@ -82,22 +97,49 @@ class InstalledTreeTests(unittest.TestCase):
             f"share/metainfo/{APP_ID}.metainfo.xml",
             "share/man/man1/pelmora.1",
             "share/pelmora/DECO.csv",
+            f"{DOC}/README.md",
+            f"{DOC}/docs/screenshot.png",
+            f"{DOC}/copyright",
+            f"{DOC}/changelog.gz",
         })
         self.assertTrue(os.access(prefix / "bin/pelmora", os.X_OK))
         self.assertEqual((prefix / "share/pelmora/DECO.csv").read_bytes(),
                          (SOURCE_DIR / "data/DECO.csv").read_bytes())
 
+    def test_documents_are_the_readme_the_copyright_and_the_changelog_of_this_version(self):
+        self.assertEqual((prefix / DOC / "README.md").read_bytes(),
+                         (SOURCE_DIR / "README.md").read_bytes())
+        # The picture the README shows, where its link points.
+        self.assertIn("](docs/screenshot.png)", (prefix / DOC / "README.md").read_text())
+        copyright_text = (prefix / DOC / "copyright").read_text(encoding="utf-8")
+        self.assertTrue(copyright_text.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertRegex(copyright_text, r"(?m)^Files: \*\n(.+\n)*License: ")
+        changelog = gzip.decompress((prefix / DOC / "changelog.gz").read_bytes()).decode("utf-8")
+        self.assertTrue(changelog.startswith(f"pelmora ({project_version()}) "), changelog)
+
+    def test_manual_page_names_only_installed_files(self):
+        page = prefix / "share/man/man1/pelmora.1"
+        paths = named_paths(page)
+        # The installed README is where it sends the reader for the full settings reference.
+        self.assertIn(str(prefix / DOC / "README.md"), paths)
+        self.assertNotIn("source tree", page.read_text())
+        for path in paths:
+            if path.startswith(str(prefix) + "/"):
+                self.assertTrue(pathlib.Path(path).exists(), f"{path} is not installed")
+        # Outside the prefix it names only the folder that holds the lock when no runtime folder
+        # is usable.
+        self.assertEqual({p for p in paths if not p.startswith(str(prefix) + "/")}, {"/tmp"})
+
     def test_desktop_entry_is_valid_and_names_the_program_and_icon(self):
         path = prefix / f"share/applications/{APP_ID}.desktop"
         result = subprocess.run(["desktop-file-validate", str(path)], capture_output=True, text=True)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        # Hints (two main categories, as wanted) are allowed; warnings and errors are not.
-        self.assertNotRegex(result.stdout + result.stderr, r"(?m)^[^:]+: (warning|error):")
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
         entry = desktop_entry(path)
         self.assertEqual(entry["Name[ja]"], "ペルモラ")
         self.assertEqual(entry["Exec"], "pelmora")
         self.assertEqual(entry["Icon"], APP_ID)
-        self.assertEqual(entry["Categories"], "Office;Utility;")
+        self.assertEqual(entry["Categories"], "Utility;")
         self.assertTrue(entry["Comment"] and entry["Comment[ja]"])
 
     def test_appstream_data_is_valid_and_carries_the_version(self):
@@ -105,9 +147,9 @@ class InstalledTreeTests(unittest.TestCase):
         result = subprocess.run(["appstreamcli", "validate", "--no-net", str(path)],
                                 capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        cmake_lists = (SOURCE_DIR / "CMakeLists.txt").read_text()
-        version = cmake_lists.split("project(Pelmora VERSION ", 1)[1].split()[0]
-        self.assertIn(f'<release version="{version}"', path.read_text(encoding="utf-8"))
+        self.assertIn(f'<release version="{project_version()}"', path.read_text(encoding="utf-8"))
+        # Only what exists: no web address (there is no homepage and no screenshot online).
+        self.assertNotIn("http", path.read_text(encoding="utf-8"))
         self.assertIn(f"<launchable type=\"desktop-id\">{APP_ID}.desktop</launchable>",
                       path.read_text(encoding="utf-8"))
 
@@ -116,6 +158,31 @@ class InstalledTreeTests(unittest.TestCase):
                                  str(prefix / "share/man/man1/pelmora.1")],
                                 capture_output=True, text=True)
         self.assertEqual((result.returncode, result.stderr), (0, ""))
+
+
+class DebianPackageTests(unittest.TestCase):
+    """The package that scripts/package makes, built in a folder of the build tree."""
+
+    def test_package_carries_the_documents_and_its_manual_page_names_only_its_files(self):
+        environment = dict(os.environ, PELMORA_PACKAGE_BUILD_DIR=str(PACKAGE_BUILD_DIR))
+        if shutil.which("ccache"):
+            environment.setdefault("CMAKE_CXX_COMPILER_LAUNCHER", "ccache")
+        result = subprocess.run([str(SOURCE_DIR / "scripts/package")], env=environment,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr[-3000:])
+        deb = result.stdout.strip().splitlines()[-1]
+        root = pathlib.Path(tempfile.mkdtemp(prefix="pelmora-deb-"))
+        self.addCleanup(shutil.rmtree, root, ignore_errors=True)
+        run("dpkg-deb", "-x", deb, str(root))
+
+        doc = root / "usr/share/doc/pelmora"
+        self.assertTrue((doc / "copyright").is_file())
+        self.assertEqual((doc / "README.md").read_bytes(), (SOURCE_DIR / "README.md").read_bytes())
+        self.assertTrue((doc / "changelog.gz").is_file())
+        self.assertEqual(run("dpkg-deb", "-f", deb, "Homepage").strip(), "")
+        for path in named_paths(root / "usr/share/man/man1/pelmora.1"):
+            if path != "/tmp":
+                self.assertTrue((root / path.lstrip("/")).exists(), f"{path} is not in the package")
 
 
 class OrdinaryUserTest(unittest.TestCase):

@@ -1,9 +1,13 @@
-"""Start, the single instance and the ways to end the program."""
+"""Start, the single instance, the command line and the ways to end the program."""
+import os
+import pathlib
+import signal
 import subprocess
 import time
 import unittest
 
-from pelmora_e2e import CAPTION, ProgramTest, frame_geometry, utf16_text, visible_windows
+from pelmora_e2e import (CAPTION, ProgramDir, ProgramTest, frame_geometry, poll, run, utf16_text,
+                         visible_windows, window_states)
 
 VOCABULARY = utf16_text(["犬,動物,いぬ", "猫,動物,ねこ", "赤,色,あか"])
 MEMO = utf16_text(["1,犬,赤,猫,"])
@@ -61,6 +65,112 @@ class StartTests(ProgramTest):
         self.assertLess(killed.process.returncode, 0)
         again = self.dir.launch()
         self.assertEqual(again.caption(), CAPTION)
+
+
+def active_window():
+    return run("xdotool", "getactivewindow", check=False).strip()
+
+
+def startup_id_of(wid):
+    """The launch named on a window (_NET_STARTUP_ID), or None."""
+    value = run("xprop", "-id", str(wid), "_NET_STARTUP_ID", check=False)
+    return value.split(" = ", 1)[1].strip().strip('"') if " = " in value else None
+
+
+class BringForwardTests(ProgramTest):
+    """A second start shows nothing of its own and touches no file, but the running copy brings
+    its window forward: shown, un-minimised, raised and active."""
+
+    files = {"DECO.csv": VOCABULARY, "now.csv": MEMO, "pelmora.ini": SETTINGS}
+
+    def other_window(self):
+        """Another program's window, which takes the focus when activated."""
+        title = "pelmora-e2e-other-window"
+        other = subprocess.Popen(["xmessage", "-title", title, "another program"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (other.kill(), other.wait()))
+        return int(poll(lambda: run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$",
+                                    check=False).split(), 30, "the other window")[0])
+
+    def assertBroughtForward(self, first, second):
+        self.assertEqual(second.process.wait(timeout=30), 0)
+        poll(lambda: active_window() == str(first.wid), 30, "the running window to become active")
+        self.assertNotIn("_NET_WM_STATE_HIDDEN", window_states(first.wid))
+        # The second start showed no window of its own.
+        self.assertEqual(visible_windows(), [first.wid])
+
+    def test_second_start_brings_the_running_window_forward(self):
+        first = self.dir.launch()
+        before = self.dir.snapshot()
+        other = self.other_window()
+
+        def minimise():
+            run("xdotool", "windowminimize", "--sync", str(first.wid))
+            poll(lambda: "_NET_WM_STATE_HIDDEN" in window_states(first.wid), 30, "minimised")
+
+        def cover():
+            run("xdotool", "windowactivate", "--sync", str(other))
+            poll(lambda: active_window() == str(other), 30, "the other window active")
+
+        # The launcher's token travels to the running copy, which names the launch on its
+        # window; without one the window comes forward all the same.
+        launch = f"pelmora-e2e-{os.getpid()}-launch_TIME1000"
+        cases = [
+            ("minimised, launched with a startup id", minimise,
+             {"DESKTOP_STARTUP_ID": launch, "XDG_ACTIVATION_TOKEN": None}, launch),
+            # No new launch to name: the window keeps the last one's name.
+            ("behind another window, no token", cover,
+             {"DESKTOP_STARTUP_ID": None, "XDG_ACTIVATION_TOKEN": None}, launch),
+            ("minimised, only a Wayland token", minimise,
+             {"DESKTOP_STARTUP_ID": None, "XDG_ACTIVATION_TOKEN": "wayland-token-1"},
+             "wayland-token-1"),
+        ]
+        for what, hide, environment, named_launch in cases:
+            with self.subTest(what):
+                hide()
+                self.assertNotEqual(active_window(), str(first.wid))
+                second = self.dir.start(environment)
+                self.assertBroughtForward(first, second)
+                self.assertEqual(startup_id_of(first.wid), named_launch)
+        self.assertEqual(self.dir.snapshot(), before, "a file changed")
+        self.assertTrue(first.running())
+
+    def test_second_start_ends_while_the_running_copy_does_not_answer(self):
+        first = self.dir.launch()
+        before = self.dir.snapshot()
+        run("xdotool", "windowminimize", "--sync", str(first.wid))
+        poll(lambda: "_NET_WM_STATE_HIDDEN" in window_states(first.wid), 30, "minimised")
+        os.kill(first.pid, signal.SIGSTOP)
+        try:
+            second = self.dir.start()
+            self.assertEqual(second.process.wait(timeout=30), 0)
+        finally:
+            os.kill(first.pid, signal.SIGCONT)
+        # The request waited in the channel: the copy takes it once it runs again.
+        self.assertBroughtForward(first, second)
+        self.assertEqual(self.dir.snapshot(), before, "a file changed")
+
+
+class CommandLineTests(unittest.TestCase):
+    def test_version_and_help_print_and_end_without_a_display(self):
+        cmake_lists = (pathlib.Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()
+        version = cmake_lists.split("project(Pelmora VERSION ", 1)[1].split()[0]
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        program = ProgramDir()
+        self.addCleanup(program.cleanup)
+        cases = {
+            "--version": lambda text: self.assertEqual(text, f"pelmora {version}\n"),
+            "--help": lambda text: (self.assertTrue(text.startswith(
+                "Usage: pelmora [--help | --version]\n"), text), self.assertIn("--version", text)),
+        }
+        for option, check in cases.items():
+            with self.subTest(option):
+                result = subprocess.run([str(program.exe), option], env=environment,
+                                        capture_output=True, timeout=30, cwd=program.path)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                check(result.stdout.decode("utf-8"))
+        self.assertEqual(sorted(program.snapshot()), ["pelmora"], "a file was written")
 
 
 class FirstStartTests(ProgramTest):
