@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from pelmora_e2e import (CAPTION, ProgramDir, ProgramTest, frame_geometry, poll, run, utf16_text,
+from pelmora_e2e import (CAPTION, EXIT_TIMEOUT, ProgramDir, ProgramTest, frame_geometry, poll, run, utf16_text,
                          visible_windows, window_states)
 
 VOCABULARY = utf16_text(["犬,動物,いぬ", "猫,動物,ねこ", "赤,色,あか"])
@@ -27,13 +27,13 @@ class StartTests(ProgramTest):
         first = self.dir.launch()
         before = self.dir.snapshot()
 
-        started = time.monotonic()
+        # It ends by itself, without being closed: how fast is the benchmarks' matter, not a
+        # test's, so the deadline is only generous enough for a loaded machine.
         second = self.dir.start()
         try:
-            status = second.process.wait(timeout=1.0)
+            status = second.process.wait(timeout=EXIT_TIMEOUT)
         except subprocess.TimeoutExpired:
-            self.fail("the second start did not end within a second")
-        self.assertLess(time.monotonic() - started, 1.0)
+            self.fail("the second start did not end by itself")
         self.assertEqual(status, 0)
 
         self.assertEqual(self.dir.snapshot(), before, "a file changed")
