@@ -6,8 +6,8 @@ import subprocess
 import time
 import unittest
 
-from pelmora_e2e import (CAPTION, EXIT_TIMEOUT, ProgramDir, ProgramTest, frame_geometry, poll, run, utf16_text,
-                         visible_windows, window_states)
+from pelmora_e2e import (CAPTION, EXIT_TIMEOUT, ProgramDir, ProgramTest, frame_geometry, poll, run,
+                         utf16_text, visible_windows, window_states)
 
 VOCABULARY = utf16_text(["犬,動物,いぬ", "猫,動物,ねこ", "赤,色,あか"])
 MEMO = utf16_text(["1,犬,赤,猫,"])
