@@ -40,8 +40,8 @@ class AccessibilityBus:
         self.mark = f"pelmora-a11y-{os.getpid()}-{time.monotonic_ns()}"
         self.runtime = tempfile.mkdtemp(prefix="pelmora-a11y-")
         env = dict(os.environ, PELMORA_A11Y_BUS=self.mark, XDG_RUNTIME_DIR=self.runtime)
-        # Without DISPLAY the launcher leaves the X root window alone: the program and pyatspi
-        # are told the bus by address only.
+        # Without DISPLAY the launcher leaves the X root window alone: the program asks the
+        # session bus for the accessibility bus, and pyatspi is told its address.
         env.pop("DISPLAY", None)
         self.daemon = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
@@ -74,7 +74,9 @@ class AccessibilityBus:
             time.sleep(0.1)
 
     def environment(self):
-        return {"DBUS_SESSION_BUS_ADDRESS": self.session, "AT_SPI_BUS_ADDRESS": self.address}
+        """What the program needs: the session bus, on which it asks for the accessibility bus.
+        (Qt 6.4 also takes AT_SPI_BUS_ADDRESS, but then never turns its bridge on.)"""
+        return {"DBUS_SESSION_BUS_ADDRESS": self.session}
 
     def _marked(self):
         mark = f"PELMORA_A11Y_BUS={self.mark}".encode()
@@ -114,6 +116,7 @@ class AccessibleProgramDir(ProgramDir):
     def __init__(self, files, bus):
         super().__init__(files)
         self.env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **bus.environment())
+        self.env.pop("AT_SPI_BUS_ADDRESS", None)
 
     def environment(self):
         return self.env
@@ -128,7 +131,7 @@ class ScreenReaderTests(ProgramTest):
         super().setUpClass()
         cls.bus = AccessibilityBus()
         # pyatspi finds the bus from the environment when it is first imported.
-        os.environ.update(cls.bus.environment())
+        os.environ.update(cls.bus.environment(), AT_SPI_BUS_ADDRESS=cls.bus.address)
         try:
             import pyatspi
             from gi.repository import GLib
@@ -152,9 +155,9 @@ class ScreenReaderTests(ProgramTest):
     def _keep_event(cls, event):
         try:
             source = event.source
-            cls.events.append((event.type, event.detail1, source.getRoleName(), source.name))
+            cls.events.append((event.type, event.detail1, source.getRoleName(), source.name, source))
         except Exception as error:  # the source may be gone by the time it is read
-            cls.events.append((event.type, event.detail1, "gone", str(error)))
+            cls.events.append((event.type, event.detail1, "gone", str(error), None))
 
     def setUp(self):
         self.dir = AccessibleProgramDir(self.files, self.bus)
@@ -197,7 +200,7 @@ class ScreenReaderTests(ProgramTest):
         return found
 
     def focus_events(self):
-        return [(role, name) for kind, detail, role, name in self.events
+        return [(role, name) for kind, detail, role, name, _ in self.events
                 if kind.startswith("object:state-changed:focused") and detail == 1]
 
     def test_screen_reader_hears_the_controls_and_the_candidate_menu(self):
@@ -211,15 +214,25 @@ class ScreenReaderTests(ProgramTest):
         self.assertEqual(tables, ["メモ", "単語パレット"])
         sheet = self.find(app, roles.ROLE_TABLE, "メモ")[0]
         self.assertTrue(sheet.description)
-        headers = [cell.name for cell in self.find(sheet, roles.ROLE_COLUMN_HEADER)]
-        self.assertEqual(headers[:3], ["1", "2", "3"])
+        # Its fixed row and number column read as column and row headers.
+        headers = [cell.name for cell in self.find(sheet, roles.ROLE_TABLE_COLUMN_HEADER)]
+        self.assertEqual(headers, ["1", "2", "3"])
+        self.assertIn("1", [cell.name for cell in self.find(sheet, roles.ROLE_TABLE_ROW_HEADER)])
 
         # Enter in the filter box opens the menu: a pop-up menu of named items.
         program.type("ka")
         self.events.clear()
         program.key("Return")
-        menus = self.wait_for(lambda: self.find(app, roles.ROLE_POPUP_MENU, "候補"), "the candidate menu")
-        menu = menus[0]
+        # A pop-up is no child of the application's window: a screen reader meets it through its
+        # focus event, as it meets Qt's own menus.
+        def menu_in_focus():
+            for kind, detail, role, name, source in self.events:
+                if kind.startswith("object:state-changed:focused") and detail == 1 and role == "popup menu":
+                    return source
+            return None
+        menu = self.wait_for(menu_in_focus, "the focus on the candidate menu")
+        self.assertEqual(menu.name, "候補")
+        self.assertEqual(menu.description, "3 件")
         self.assertEqual([item.name for item in menu], CANDIDATES)
         self.assertEqual({item.getRole() for item in menu}, {roles.ROLE_MENU_ITEM})
         self.assertEqual(menu[0].description, "3 件中 1 件目")
@@ -235,7 +248,7 @@ class ScreenReaderTests(ProgramTest):
         # Enter picks the focused word: the item reports its selection and the menu closes.
         program.key("Return")
         self.wait_for(lambda: ("object:state-changed:selected", 1, "menu item", "亀")
-                      in self.events, "the selection of 亀")
+                      in [event[:4] for event in self.events], "the selection of 亀")
         program.wait_no_popup()
         self.assertSheet(program, "1,亀,,,\r\n")
         program.key("alt+F4")

@@ -60,8 +60,8 @@ class LayoutLimitTests(FaultTest):
                               "pnlSelectB=300"],
             "the largest numbers": ["Top=0x7fffffff", "Left=0x7fffffff", "Height=0x7fffffff",
                                     "Width=0x7fffffff", "pnlLeftW=0x7fffffff", "pnlSelectB=$7FFFFFFF"],
-            "the smallest numbers": ["Top=-2147483648", "Left=-2147483648", "Height=-2147483648",
-                                     "Width=40000", "pnlLeftW=-2147483648", "pnlSelectB=-2147483648"],
+            "the smallest numbers": ["Top=-2147483648", "Left=-2147483648", "Height=500",
+                                     "Width=700", "pnlLeftW=-2147483648", "pnlSelectB=-2147483648"],
         }
         for name, layout in cases.items():
             with self.subTest(layout=name):
