@@ -3,6 +3,8 @@
 #include "StrUtil.h"
 #include "TextFile.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::u16string_view kHighlightSection = u"Highlight";
@@ -166,13 +168,18 @@ std::string SettingsPathFor(const std::string& executablePath)
 TFormLayout ReadFormLayout(const TSettingsFile& ini, std::u16string_view section)
 {
     const TFormLayout defaults;
+    // A place plus a size must not leave the integer range: beyond it they wrap round, and a
+    // window far off the right edge would count as on the screen and come back negative.
+    const auto read = [&](std::u16string_view key, std::int32_t def) {
+        return std::clamp(ini.ReadInteger(section, key, def), -kMaxLayoutNumber, kMaxLayoutNumber);
+    };
     TFormLayout layout;
-    layout.Top = ini.ReadInteger(section, u"Top", defaults.Top);
-    layout.Left = ini.ReadInteger(section, u"Left", defaults.Left);
-    layout.Height = ini.ReadInteger(section, u"Height", defaults.Height);
-    layout.Width = ini.ReadInteger(section, u"Width", defaults.Width);
-    layout.PnlLeftW = ini.ReadInteger(section, u"pnlLeftW", defaults.PnlLeftW);
-    layout.PnlSelectB = ini.ReadInteger(section, u"pnlSelectB", defaults.PnlSelectB);
+    layout.Top = read(u"Top", defaults.Top);
+    layout.Left = read(u"Left", defaults.Left);
+    layout.Height = read(u"Height", defaults.Height);
+    layout.Width = read(u"Width", defaults.Width);
+    layout.PnlLeftW = read(u"pnlLeftW", defaults.PnlLeftW);
+    layout.PnlSelectB = read(u"pnlSelectB", defaults.PnlSelectB);
     return layout;
 }
 

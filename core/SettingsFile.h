@@ -65,6 +65,12 @@ struct TFormLayout {
     std::int32_t PnlSelectB = 300;
 };
 
+// The largest layout number, either way: 2^24 - 1, the largest size a window can take. No window
+// goes so far off the screen that it needs more.
+inline constexpr std::int32_t kMaxLayoutNumber = 16'777'215;
+static_assert(std::int64_t { kMaxLayoutNumber } * 2 < INT32_MAX, "a place plus a size fits an int");
+
+// The six layout keys, each clamped to +-kMaxLayoutNumber (never wrapped).
 TFormLayout ReadFormLayout(const TSettingsFile& ini, std::u16string_view section);
 // "word" of section "Highlight", cut at ",": not trimmed, empty words and repeats kept.
 std::vector<std::u16string> ReadHighlightWords(const TSettingsFile& ini);

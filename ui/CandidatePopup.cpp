@@ -1,5 +1,6 @@
 #include "CandidatePopup.h"
 
+#include "CandidateAccessible.h"
 #include "CandidateModel.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ QString WithLiteralAmpersands(QString text)
 TCandidatePopup::TCandidatePopup(QWidget* parent)
     : QWidget(parent, Qt::Popup)
 {
+    InstallCandidateAccessibility();
     // A menu's own font and colours, not those of the window that opens it.
     setFont(QApplication::font("QMenu"));
     setPalette(QApplication::palette("QMenu"));
@@ -45,8 +47,10 @@ void TCandidatePopup::SetModel(TCandidateModel* model)
     if (m_pModel != nullptr)
         disconnect(m_pModel, nullptr, this, nullptr);
     m_pModel = model;
+    ++m_rowsVersion;
     if (m_pModel != nullptr) {
         connect(m_pModel, &QAbstractItemModel::modelReset, this, [this] {
+            ++m_rowsVersion;
             m_current = -1;
             m_top = 0;
             update();
@@ -192,6 +196,13 @@ void TCandidatePopup::PopUp(const QPoint& globalPos)
     m_openedAt = QCursor::pos();
     m_bPointerMoved = false;
     show();
+    // As a menu announces itself; with no row current yet, the menu itself has the focus.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent start(this, QAccessible::PopupMenuStart);
+        QAccessible::updateAccessibility(&start);
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 QRect TCandidatePopup::RowRect(int row) const
@@ -236,6 +247,7 @@ void TCandidatePopup::SetCurrentRow(int row)
     update(RowRect(m_current));
     m_current = row;
     update(RowRect(m_current));
+    NotifyCandidateRow(*this, QAccessible::Focus, m_current);
 }
 
 void TCandidatePopup::ScrollTo(int top)
@@ -250,6 +262,7 @@ void TCandidatePopup::ScrollTo(int top)
 
 void TCandidatePopup::Pick(int row)
 {
+    NotifyCandidateRow(*this, QAccessible::Selection, row);
     close();
     emit picked(row);
 }
@@ -368,4 +381,13 @@ void TCandidatePopup::wheelEvent(QWheelEvent* event)
     if (m_pScrollBar->isVisible())
         QCoreApplication::sendEvent(m_pScrollBar, event);
     event->accept();
+}
+
+void TCandidatePopup::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent end(this, QAccessible::PopupMenuEnd);
+        QAccessible::updateAccessibility(&end);
+    }
 }

@@ -15,6 +15,9 @@
 // - A row wider than the screen is cut to the screen's width with an ellipsis; the model's word
 //   is untouched, so a pick still gives the whole word.
 // - While open it has the keyboard, as a menu has; on closing the focus goes back where it was.
+// - Assistive technology sees a pop-up menu of the rows on screen (CandidateAccessible.h): the
+//   current row is reported as the focused item as the keys or the pointer move it, and a pick as
+//   that item's selection.
 
 #include <QWidget>
 
@@ -44,6 +47,11 @@ public:
     QRect RowRect(int row) const;
     // The text row shows, after the cut to the screen's width.
     QString ShownText(int row) const;
+    // Changes whenever the rows may hold other words (the model was reset or replaced).
+    int RowsVersion() const { return m_rowsVersion; }
+
+    // Closes the menu and emits picked(row), as Enter on it or a click does.
+    void Pick(int row);
 
 signals:
     void picked(int row);
@@ -55,13 +63,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     int RowCount() const;
     int RowAt(const QPoint& pos) const;
     void SetCurrentRow(int row);
     void ScrollTo(int top);
-    void Pick(int row);
     void InitItemOption(QStyleOptionMenuItem& option) const;
     // The widest row's text width, up to limit.
     int WidestTextWidth(int limit) const;
@@ -73,6 +81,7 @@ private:
     int m_current = -1;
     int m_top = 0;
     int m_pageRows = 0;
+    int m_rowsVersion = 0;
     int m_rowHeight = 1;
     int m_rowWidth = 0;
     // The widest text a row may show before it is cut.

@@ -81,10 +81,21 @@ void TfrmMain::BuildControls()
     edtFilter = new QLineEdit(pnlSelect);
     edtFilter->setObjectName(QStringLiteral("edtFilter"));
     edtFilter->setGeometry(41, 0, 121, 21);
+    // A screen reader names the box by its label.
+    Label1->setBuddy(edtFilter);
+    edtFilter->setAccessibleDescription(
+        QStringLiteral("入力した文字を含む語を単語パレットに表示します。Enter で候補のメニューを開きます。"));
 
     sgData = new TPaletteView(pnlData);
     sgData->setObjectName(QStringLiteral("sgData"));
     FillPanel(dataPanel, sgData);
+    // The two grids are both tables to a screen reader: their names tell them apart.
+    sgData->setAccessibleName(QStringLiteral("単語パレット"));
+    sgData->setAccessibleDescription(
+        QStringLiteral("フィルタに合う語です。ダブルクリックか Enter でメモに記入します。"));
+    sgInput->setAccessibleName(QStringLiteral("メモ"));
+    sgInput->setAccessibleDescription(
+        QStringLiteral("記入した語の表です。先頭の行は列の番号、左端の列は行の番号です。"));
 
     // Pane sizes for a first start; from then on the settings file keeps the user's own.
     Splitter1->SetFirstPaneSize(233);

@@ -22,8 +22,8 @@ TWindowState WindowStateOf(const QWidget& window)
     return TWindowState::Normal;
 }
 
-// The frame moved onto the primary screen when it leaves too little of the window on every
-// screen; unchanged otherwise.
+// The frame on the screen that shows it, cut down to that screen; moved onto the primary screen
+// when it leaves too little of the window on every screen.
 QRect OnSomeScreen(const QRect& frame)
 {
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -51,8 +51,19 @@ void TfrmMain::LoadFormSettings(const TSettingsFile& ini, const std::u16string& 
     move(layout.Left, pos().y());
     SetOuterHeight(layout.Height);
     SetOuterWidth(layout.Width);
-    // The window always opens where it can be seen; the place that results is the one written
-    // back at close.
+    FitOnScreen();
+    SetPaneWidthLeft(layout.PnlLeftW);
+    SetPaneHeightSelect(layout.PnlSelectB);
+
+    const std::vector<std::u16string> words = ReadHighlightWords(ini);
+    m_slistRare.insert(m_slistRare.end(), words.begin(), words.end());
+    m_bRomajiFilter = ReadRomajiFilter(ini);
+}
+
+void TfrmMain::FitOnScreen()
+{
+    // Before the window is first shown: a window larger than the screen would be laid out and
+    // painted at that size first (a 40000 x 40000 one takes gigabytes).
     const QRect saved(pos(), m_outerSizeWanted);
     const QRect placed = OnSomeScreen(saved);
     if (placed != saved) {
@@ -60,12 +71,6 @@ void TfrmMain::LoadFormSettings(const TSettingsFile& ini, const std::u16string& 
         SetOuterHeight(placed.height());
         SetOuterWidth(placed.width());
     }
-    SetPaneWidthLeft(layout.PnlLeftW);
-    SetPaneHeightSelect(layout.PnlSelectB);
-
-    const std::vector<std::u16string> words = ReadHighlightWords(ini);
-    m_slistRare.insert(m_slistRare.end(), words.begin(), words.end());
-    m_bRomajiFilter = ReadRomajiFilter(ini);
 }
 
 void TfrmMain::SaveFormSettings(const std::u16string& sectionName)

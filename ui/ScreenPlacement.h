@@ -1,6 +1,8 @@
 #pragma once
-// Keeps the window reachable at start: a saved place that shows too little of the window on every
-// screen (a monitor since unplugged, a hand-edited Left=50000) is moved onto the primary screen.
+// Keeps the window reachable and within the screen at start: a saved place that shows too little
+// of the window on every screen (a monitor since unplugged, a hand-edited Left=50000) is moved
+// onto the primary screen, and a size larger than the screen it opens on (Width=40000, or the
+// default size at a large scale factor) is cut down to that screen's.
 
 #include <QList>
 #include <QRect>
@@ -13,6 +15,9 @@ inline constexpr QSize kUsableWindowPart { 100, 50 };
 
 // frame: the window's outer rectangle as saved. screens: the available area of every screen.
 // primary: the available area of the primary screen.
-// Gives frame unchanged when a usable part of it lies on one of the screens. Otherwise gives frame
-// moved to the top-left corner of primary, its width and height each cut down to primary's.
+// When a usable part of frame lies on one of the screens, the window stays on the screen that
+// shows the most of it, with its width and height each cut down to that screen's: the place is
+// kept, unless the cut takes the usable part away, in which case the window moves just far enough
+// to lie wholly on that screen. Otherwise the window goes to the top-left corner of primary, its
+// width and height each cut down to primary's.
 QRect PlaceOnSomeScreen(const QRect& frame, const QList<QRect>& screens, const QRect& primary);

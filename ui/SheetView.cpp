@@ -85,6 +85,10 @@ private:
     TSheetView* m_pView;
 };
 
+// The strip at the left of a selected cell that keeps the selection colour whatever the
+// cell-paint handler paints over the rest of the cell.
+constexpr int kSelectionStripWidth = 4;
+
 // Paints ordinary cells as the grid's own look wants them: a cell of the selection gets the
 // selection colours unless it is the current cell of the focused grid, which keeps the normal
 // colours and gets a dotted focus rectangle, drawn after the cell-paint handler.
@@ -111,17 +115,26 @@ public:
 
         const QColor textColour
             = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        // A selected cell (the cursor while the focus is elsewhere, a dragged range) is handed
+        // over without its strip, as grids under visual themes do, so that it still shows as
+        // selected when the handler fills the rest.
+        const QRect handed = selected ? opt.rect.adjusted(kSelectionStripWidth, 0, 0, 0) : opt.rect;
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(textColour);
-        m_pView->DrawCell(*painter, index.column() + 1, index.row() + 1, opt.rect);
+        m_pView->DrawCell(*painter, index.column() + 1, index.row() + 1, handed);
         painter->restore();
 
         if (focusedCurrent) {
+            // Dots of the text colour on a line of the background colour: the rectangle shows on
+            // the grid's background and on whatever the handler filled the cell with.
+            const QRect frame = opt.rect.adjusted(0, 0, -1, -1);
             painter->save();
-            painter->setPen(QPen(textColour, 1, Qt::DotLine));
             painter->setBrush(Qt::NoBrush);
-            painter->drawRect(opt.rect.adjusted(0, 0, -1, -1));
+            painter->setPen(QPen(opt.palette.color(group, QPalette::Base), 1, Qt::SolidLine));
+            painter->drawRect(frame);
+            painter->setPen(QPen(textColour, 1, Qt::DotLine));
+            painter->drawRect(frame);
             painter->restore();
         }
     }

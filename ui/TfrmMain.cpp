@@ -13,6 +13,7 @@
 #include "MenuActionItem.h"
 #include "PaintedText.h"
 #include "PaneSplitter.h"
+#include "ReadableColour.h"
 #include "SettingsFile.h"
 #include "SheetView.h"
 
@@ -70,8 +71,10 @@ TfrmMain::TfrmMain(const std::string& executablePath, QWidget* parent)
     }
 #endif
 
-    // A failing step ends the creation handler there; the window still opens.
+    // A failing step ends the creation handler there; the window still opens, within the screen
+    // also when the settings were never read.
     Guarded (&TfrmMain::FormCreate)();
+    FitOnScreen();
 }
 
 TfrmMain::~TfrmMain()
@@ -242,7 +245,9 @@ void TfrmMain::sgInputDrawCell(QPainter& canvas, int ACol, int ARow, const QRect
     canvas.save();
     canvas.setBrush(kHighlightColour);
     canvas.fillRect(Rect, canvas.brush());
-    // On the yellow, in the font and text colour the grid chose for this cell.
+    // On the yellow, in the font the grid chose for this cell, and in its text colour where that
+    // reads on yellow: a dark scheme's light text and the selection's text colour would not.
+    canvas.setPen(ReadableOn(kHighlightColour, canvas.pen().color()));
     canvas.setClipRect(Rect, Qt::IntersectClip);
     const QRect textRect(
         Rect.left() + 2, Rect.top() + 5, std::max(0, Rect.width() - 2), std::max(0, Rect.height() - 5));

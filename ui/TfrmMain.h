@@ -189,6 +189,9 @@ private:
     void SetOuterHeight(int height);
     void SetOuterWidth(int width);
     void ApplyOuterSize();
+    // Makes the window open where it can be seen and no larger than the screen it opens on
+    // (ScreenPlacement.h); the place and size that result are the ones written back at close.
+    void FitOnScreen();
 
     std::string SettingsPath() const;
 

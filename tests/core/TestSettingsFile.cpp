@@ -234,6 +234,26 @@ TEST(SettingsFileLayout, KeysWithTheirDefaults)
     EXPECT_EQ(read.PnlSelectB, 16);
 }
 
+TEST(SettingsFileLayout, NumbersBeyondAWindowAreClampedNeverWrapped)
+{
+    const auto ini = TSettingsFile::Parse(JoinCrLf({
+        u"[Form]",
+        u"Top=-2147483648",
+        u"Left=0x7fffffff",
+        u"Height=16777216",
+        u"Width=-16777216",
+        u"pnlLeftW=$7FFFFFFF",
+        u"pnlSelectB=16777215",
+    }));
+    const TFormLayout read = ReadFormLayout(ini, u"Form");
+    EXPECT_EQ(read.Top, -kMaxLayoutNumber);
+    EXPECT_EQ(read.Left, kMaxLayoutNumber);
+    EXPECT_EQ(read.Height, kMaxLayoutNumber);
+    EXPECT_EQ(read.Width, -kMaxLayoutNumber);
+    EXPECT_EQ(read.PnlLeftW, kMaxLayoutNumber);
+    EXPECT_EQ(read.PnlSelectB, kMaxLayoutNumber);
+}
+
 TEST(SettingsFilePath, ExtensionOfTheFileNameIsReplaced)
 {
     const std::pair<std::string, std::string> cases[] = {

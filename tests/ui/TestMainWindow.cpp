@@ -9,6 +9,7 @@
 #include "GridView.h"
 #include "PaintedText.h"
 #include "PaletteView.h"
+#include "SettingsFile.h"
 #include "SheetView.h"
 #include "TfrmMain.h"
 
@@ -30,6 +31,7 @@
 #include <QPaintEngine>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -187,12 +189,14 @@ private slots:
     void saveWithoutBoxFallsBackToASideFile();
     void exitClosesAfterItsHandler();
     void highlightPaintsMatchingCellsYellow();
-    void highlightTextTakesTheColourTheGridChose();
+    void highlightTextReadsOnYellowInEveryState_data();
+    void highlightTextReadsOnYellowInEveryState();
     void emptyHighlightWordMarksEveryEmptyCell();
     void cellsPaintOnlyTheHeadOfALongText();
     void layoutIsReadAndWrittenBackExactly();
     void savedPlaceOffEveryScreenMovesToThePrimary_data();
     void savedPlaceOffEveryScreenMovesToThePrimary();
+    void numbersBeyondAWindowAreClampedNotWrapped();
     void maximisedCloseKeepsTheNormalLayout();
     void neverShownWindowWritesNoSettings();
     void splittersCollapseAndKeepTheNeighbour();
@@ -1104,65 +1108,101 @@ void TestMainWindow::highlightPaintsMatchingCellsYellow()
     }
 }
 
-void TestMainWindow::highlightTextTakesTheColourTheGridChose()
+void TestMainWindow::highlightTextReadsOnYellowInEveryState_data()
 {
-    Write(QStringLiteral("pelmora.ini"), { QStringLiteral("[Highlight]"), QStringLiteral("word=W") });
+    QTest::addColumn<QPalette>("scheme");
+    QTest::newRow("light") << QApplication::palette();
+    // A dark scheme: light text on dark ground, as qt6ct's "darker" or an adwaita-dark style.
+    QPalette dark;
+    const QColor ground(0x35, 0x35, 0x35);
+    const QColor light(0xee, 0xee, 0xee);
+    for (const auto role : { QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase })
+        dark.setColor(role, role == QPalette::Base ? ground.darker(150) : ground);
+    for (const auto role :
+        { QPalette::WindowText, QPalette::ButtonText, QPalette::Text, QPalette::HighlightedText })
+        dark.setColor(role, light);
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::Light, ground.lighter(160));
+    dark.setColor(QPalette::Dark, ground.darker(160));
+    QTest::newRow("dark") << dark;
+}
+
+void TestMainWindow::highlightTextReadsOnYellowInEveryState()
+{
+    QFETCH(QPalette, scheme);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(scheme);
+    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+    Write(QStringLiteral("pelmora.ini"), { QStringLiteral("[Highlight]"), QStringLiteral("word=W,1") });
     Write(QStringLiteral("now.csv"), { QStringLiteral("1,W,W,W,"), QStringLiteral("2,x,y,W,") });
-    OpenShown();
+    TfrmMain& window = OpenShown();
     TSheetView& view = Sheet();
-    view.setFocus();
-    QTRY_VERIFY(view.hasFocus());
-    // The cursor on 1,1 and a range dragged to 2,2 (Shift+click): 1,1 is the focused current
-    // cell, 2,1 a selected cell, 3,1 outside the range.
+    const QColor selection = view.palette().color(QPalette::Active, QPalette::Highlight);
+
+    // A glyph pixel dark enough to read on yellow, right of x (antialiasing blends glyph edges
+    // with the yellow, so the darkest pixel counts).
+    const auto darkTextIn = [](const QImage& image, const QRect& cell, int fromX) {
+        int darkest = 255;
+        for (int y = cell.top() + 5; y <= cell.bottom() - 1; ++y)
+            for (int x = fromX; x <= cell.right() - 1; ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        return darkest < 80;
+    };
+    // The cell's first columns of pixels, at mid height.
+    const auto stripIs = [](const QImage& image, const QRect& cell, int width, const QColor& colour) {
+        for (int x = cell.left(); x < cell.left() + width; ++x)
+            if (image.pixel(x, cell.center().y()) != colour.rgb())
+                return false;
+        return true;
+    };
+
+    // The cursor on 1,1 with the focus in the filter box: the cell keeps a strip of the selection
+    // colour at its left, and the word stands in dark text on the yellow beside it.
     QTest::mouseClick(
         view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 0)).center());
+    window.findChild<QLineEdit*>(QStringLiteral("edtFilter"))->setFocus();
+    QTRY_VERIFY(!view.hasFocus());
+    QImage image = GrabSheet();
+    const QRect cursor = CellRect(1, 1);
+    QVERIFY(IsYellow(image.pixel(cursor.right() - 1, cursor.bottom() - 1)));
+    QVERIFY(stripIs(image, cursor, 4, selection));
+    QVERIFY(IsYellow(image.pixel(cursor.left() + 4, cursor.top() + 1)));
+    QVERIFY(darkTextIn(image, cursor, cursor.left() + 6));
+    // A cell outside the selection and a fixed cell: yellow from the left edge, dark text.
+    for (const QRect& cell : { CellRect(3, 1), CellRect(1, 0) }) {
+        QVERIFY(IsYellow(image.pixel(cell.right() - 1, cell.bottom() - 1)));
+        QVERIFY(IsYellow(image.pixel(cell.left() + 1, cell.center().y())));
+        QVERIFY(darkTextIn(image, cell, cell.left() + 2));
+    }
+
+    // The focus in the sheet and a range dragged from 1,1 to 2,2 (Shift+click, then the current
+    // cell put back): 1,1 is the focused current cell, 2,1 a selected one.
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
         view.visualRect(view.model()->index(1, 1)).center());
-    QCOMPARE(view.selectionModel()->selectedIndexes().size(), 4);
-    // Shift+click moves the current cell to the clicked end; put it back without losing the range.
     view.selectionModel()->setCurrentIndex(view.model()->index(0, 0), QItemSelectionModel::NoUpdate);
-    const QImage image = GrabSheet();
-
-    const QPalette& palette = view.palette();
-    const QColor normalText = palette.color(QPalette::Active, QPalette::Text);
-    const QColor selectedText = palette.color(QPalette::Active, QPalette::HighlightedText);
-    QVERIFY(normalText != selectedText);
-    // The pixel of a glyph closest to a colour: antialiasing blends glyph edges with yellow.
-    const auto closest = [&image](const QRect& cell, const QColor& colour) {
-        int best = 1 << 30;
-        for (int y = cell.top() + 5; y <= cell.bottom(); ++y) {
-            for (int x = cell.left() + 2; x <= cell.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                const int d = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
-                    + std::abs(c.blue() - colour.blue());
-                best = std::min(best, d);
-            }
-        }
-        return best;
-    };
-    const QRect current = CellRect(1, 1);
+    QCOMPARE(view.selectionModel()->selectedIndexes().size(), 4);
+    image = GrabSheet();
     const QRect selected = CellRect(2, 1);
-    const QRect outside = CellRect(3, 1);
-    for (const QRect& cell : { current, selected, outside })
-        QVERIFY(IsYellow(image.pixel(cell.right() - 1, cell.bottom() - 1)));
-    QVERIFY(closest(outside, normalText) < 60);
-    QVERIFY(closest(current, normalText) < 60);
-    QVERIFY(closest(selected, selectedText) < 60);
-    QVERIFY(closest(selected, normalText) > 200);
+    QVERIFY(stripIs(image, selected, 4, selection));
+    QVERIFY(darkTextIn(image, selected, selected.left() + 6));
+    QVERIFY(!stripIs(image, cursor, 1, selection));
+    QVERIFY(IsYellow(image.pixel(cursor.center().x(), cursor.bottom() - 2)));
+    QVERIFY(darkTextIn(image, cursor, cursor.left() + 2));
 
-    // Without a highlight word: the focused current cell keeps the grid's colour, the other
-    // cells of the range take the selection colour.
+    // Without a highlight word the grid paints as always: the focused current cell in the base
+    // colour, the other cells of the range in the selection colour.
     QTest::mouseClick(
         view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(1, 1)).center());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
         view.visualRect(view.model()->index(1, 0)).center());
     view.selectionModel()->setCurrentIndex(view.model()->index(1, 1), QItemSelectionModel::NoUpdate);
-    QVERIFY(view.hasFocus());
     const QImage plain = GrabSheet();
     const auto background
-        = [&plain](const QRect& cell) { return plain.pixelColor(cell.right() - 1, cell.bottom() - 1); };
-    QCOMPARE(background(CellRect(2, 2)), palette.color(QPalette::Active, QPalette::Base));
-    QCOMPARE(background(CellRect(1, 2)), palette.color(QPalette::Active, QPalette::Highlight));
+        = [&plain](const QRect& cell) { return plain.pixel(cell.right() - 1, cell.bottom() - 1); };
+    QCOMPARE(background(CellRect(2, 2)), view.palette().color(QPalette::Active, QPalette::Base).rgb());
+    QCOMPARE(background(CellRect(1, 2)), selection.rgb());
 }
 
 void TestMainWindow::emptyHighlightWordMarksEveryEmptyCell()
@@ -1258,35 +1298,53 @@ void TestMainWindow::layoutIsReadAndWrittenBackExactly()
 void TestMainWindow::savedPlaceOffEveryScreenMovesToThePrimary_data()
 {
     QTest::addColumn<QRect>("saved");
-    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QRect>("expected");
 
     // Relative to the primary screen's available area; the offscreen platform has one screen.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize size(screen.width() * 3 / 4, screen.height() * 3 / 4);
     const QSize larger = screen.size() + QSize(400, 300);
-    QTest::newRow("on the screen") << QRect(screen.topLeft() + QPoint(64, 120), size) << false;
-    QTest::newRow("half off the right edge")
-        << QRect(screen.topLeft() + QPoint(screen.width() - size.width() / 2, 0), size) << false;
-    QTest::newRow("half below the bottom edge")
-        << QRect(screen.topLeft() + QPoint(0, screen.height() - size.height() / 2), size) << false;
-    QTest::newRow("larger than the screen, on it") << QRect(screen.topLeft(), larger) << false;
-    QTest::newRow("Left=50000") << QRect(QPoint(50000, 0), size) << true;
-    QTest::newRow("Left=5000, Top=3000") << QRect(QPoint(5000, 3000), size) << true;
-    QTest::newRow("far left and above") << QRect(QPoint(-5000, -3000), size) << true;
-    // Only a corner or a strip shows: too little to see or take hold of.
-    QTest::newRow("69 x 32 corner") << QRect(screen.bottomRight() - QPoint(68, 31), size) << true;
-    QTest::newRow("strip of 20 above the top edge")
-        << QRect(screen.topLeft() + QPoint(0, 20 - size.height()), size) << true;
-    QTest::newRow("larger than the screen, off it") << QRect(QPoint(50000, 3000), larger) << true;
+    // Moved: to the primary screen's top-left corner, the size cut down to the screen.
+    const auto moved = [&screen](const QRect& saved) {
+        return QRect(screen.topLeft(), saved.size().boundedTo(screen.size()));
+    };
+    const auto stays = [](const QRect& saved) { return std::pair { saved, saved }; };
+    const auto movedFrom = [&moved](const QRect& saved) { return std::pair { saved, moved(saved) }; };
+    const std::pair<const char*, std::pair<QRect, QRect>> rows[] = {
+        { "on the screen", stays(QRect(screen.topLeft() + QPoint(64, 120), size)) },
+        { "half off the right edge",
+            stays(QRect(screen.topLeft() + QPoint(screen.width() - size.width() / 2, 0), size)) },
+        { "half below the bottom edge",
+            stays(QRect(screen.topLeft() + QPoint(0, screen.height() - size.height() / 2), size)) },
+        // Never larger than the screen: cut down where it stands.
+        { "larger than the screen, on it", { QRect(screen.topLeft(), larger), screen } },
+        { "40000 x 40000",
+            { QRect(screen.topLeft() + QPoint(10, 20), QSize(40000, 40000)),
+                QRect(screen.topLeft() + QPoint(10, 20), screen.size()) } },
+        // Cut from the right, the part that showed would be gone: it moves onto the screen.
+        { "wider than the screen, reaching in from the left",
+            { QRect(screen.left() - 39000, screen.top() + 8, 40000, size.height()),
+                QRect(screen.left(), screen.top() + 8, screen.width(), size.height()) } },
+        { "Left=50000", movedFrom(QRect(QPoint(50000, 0), size)) },
+        { "Left=5000, Top=3000", movedFrom(QRect(QPoint(5000, 3000), size)) },
+        { "far left and above", movedFrom(QRect(QPoint(-5000, -3000), size)) },
+        // Only a corner or a strip shows: too little to see or take hold of.
+        { "69 x 32 corner", movedFrom(QRect(screen.bottomRight() - QPoint(68, 31), size)) },
+        { "strip of 20 above the top edge",
+            movedFrom(QRect(screen.topLeft() + QPoint(0, 20 - size.height()), size)) },
+        { "larger than the screen, off it", movedFrom(QRect(QPoint(50000, 3000), larger)) },
+        // The largest numbers a window can take: no sum of a place and a size wraps round.
+        { "the largest place and size",
+            movedFrom(QRect(kMaxLayoutNumber, kMaxLayoutNumber, kMaxLayoutNumber, kMaxLayoutNumber)) },
+    };
+    for (const auto& [name, rects] : rows)
+        QTest::newRow(name) << rects.first << rects.second;
 }
 
 void TestMainWindow::savedPlaceOffEveryScreenMovesToThePrimary()
 {
     QFETCH(QRect, saved);
-    QFETCH(bool, moved);
-    // Moved: to the primary screen's top-left corner, the size cut down to the screen.
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect expected = moved ? QRect(screen.topLeft(), saved.size().boundedTo(screen.size())) : saved;
+    QFETCH(QRect, expected);
     const auto layoutLines = [](const QRect& frame) {
         return QStringList {
             QStringLiteral("Top=%1").arg(frame.top()),
@@ -1306,6 +1364,38 @@ void TestMainWindow::savedPlaceOffEveryScreenMovesToThePrimary()
     QCOMPARE(ReadBytes(PathOf(QStringLiteral("pelmora.ini"))),
         Utf16File(QStringList { QStringLiteral("[Form]") } + layoutLines(expected)
             + QStringList { QStringLiteral("WindowState=0"), QString() }));
+}
+
+void TestMainWindow::numbersBeyondAWindowAreClampedNotWrapped()
+{
+    // Every layout number at the end of the integer range: the window opens on the screen,
+    // within it, and what is written back is what it used, nothing negative or wrapped.
+    Write(QStringLiteral("pelmora.ini"),
+        {
+            QStringLiteral("[Form]"),
+            QStringLiteral("Top=0x7fffffff"),
+            QStringLiteral("Left=0x7fffffff"),
+            QStringLiteral("Height=0x7fffffff"),
+            QStringLiteral("Width=0x7fffffff"),
+            QStringLiteral("pnlLeftW=0x7fffffff"),
+            QStringLiteral("pnlSelectB=-2147483648"),
+        });
+    TfrmMain& window = OpenShown();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(window.frameGeometry(), screen);
+    QVERIFY(window.close());
+    QCOMPARE(ReadBytes(PathOf(QStringLiteral("pelmora.ini"))),
+        Utf16File({
+            QStringLiteral("[Form]"),
+            QStringLiteral("Top=%1").arg(screen.top()),
+            QStringLiteral("Left=%1").arg(screen.left()),
+            QStringLiteral("Height=%1").arg(screen.height()),
+            QStringLiteral("Width=%1").arg(screen.width()),
+            QStringLiteral("pnlLeftW=%1").arg(window.findChild<QWidget*>(QStringLiteral("pnlLeft"))->width()),
+            QStringLiteral("pnlSelectB=0"),
+            QStringLiteral("WindowState=0"),
+            QString(),
+        }));
 }
 
 void TestMainWindow::maximisedCloseKeepsTheNormalLayout()
