@@ -130,7 +130,8 @@ TReplaced Replace(const TFilePath& path, std::string_view bytes, TKnownFile* kno
     if (::renameat(folder, temp.c_str(), folder, name) != 0)
         failAndRemove(errno);
     // Make the rename itself durable; a failure here no longer endangers either version.
-    const TFileHandle dir(::openat(folder, DirectoryOf(target.Name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const TFileHandle dir(
+        ::openat(folder, DirectoryOf(target.Name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0)
         ::fsync(dir.Get());
     if (known != nullptr)
@@ -153,7 +154,8 @@ TFilePath ReplacementTarget(const TFilePath& path)
     TFilePath current = path;
     for (int hop = 0; hop < 40; ++hop) {
         struct stat st { };
-        if (::fstatat(current.Folder, current.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+        if (::fstatat(current.Folder, current.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISLNK(st.st_mode))
             return current;
         std::string to(4096, '\0');
         const ssize_t n = ::readlinkat(current.Folder, current.Name.c_str(), to.data(), to.size());
@@ -201,7 +203,8 @@ std::vector<std::string> RemoveStaleTemporaries(int folder, const std::vector<st
         if (std::none_of(targets.begin(), targets.end(),
                 [name](const std::string& target) { return IsReplacementTemporary(name, target); }))
             continue;
-        const TFileHandle fd(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const TFileHandle fd(
+            ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened { };
         struct stat named { };
         // A lock that cannot be taken at once means that a replacement is writing the file now.
@@ -209,8 +212,8 @@ std::vector<std::string> RemoveStaleTemporaries(int folder, const std::vector<st
             || opened.st_uid != ::geteuid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
             continue;
         // Still the file judged above under that name.
-        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != opened.st_ino
-            || named.st_dev != opened.st_dev)
+        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0
+            || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)
             continue;
         if (::unlinkat(folder, entry->d_name, 0) == 0)
             removed.emplace_back(name);

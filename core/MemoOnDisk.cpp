@@ -148,7 +148,8 @@ void TMemoOnDisk::SaveAtClose(const TMemoSheet& sheet)
     if (!m_sideName.empty() && !m_bSideNamedAtClose) {
         m_bSideNamedAtClose = true;
         Tell(TMemoNoticeKind::SideFile,
-            u"now.csv は読み込めなかったため、そのまま残しました。\n今回のメモは次のファイルに保存しました。\n"
+            u"now.csv "
+            u"は読み込めなかったため、そのまま残しました。\n今回のメモは次のファイルに保存しました。\n"
                 + Shown(TargetPath().Shown),
             true);
     }
@@ -185,7 +186,8 @@ std::optional<std::string> TMemoOnDisk::Write(const TMemoSheet& sheet)
         if (const auto stamp = m_files.Stamp(TargetPath()))
             m_sideKnown.NoteWritten(*stamp);
         Tell(TMemoNoticeKind::SideFile,
-            u"now.csv は読み込めなかったため、そのまま残しています。\n今回のメモは次のファイルに保存しています。\n"
+            u"now.csv "
+            u"は読み込めなかったため、そのまま残しています。\n今回のメモは次のファイルに保存しています。\n"
                 + Shown(side.Shown));
     } else {
         kept = m_files.Replace(MemoPath(), bytes, m_memoKnown);

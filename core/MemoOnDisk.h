@@ -56,7 +56,8 @@ public:
     virtual std::optional<TTextFileRead> Read(const TFilePath& path) { return ReadTextFileIfAny(path); }
     virtual bool IsGuessed(const TFilePath& path);
     virtual std::optional<TFileStamp> Stamp(const TFilePath& path) { return StampOf(path); }
-    virtual std::optional<std::string> Replace(const TFilePath& path, std::string_view bytes, TKnownFile& known)
+    virtual std::optional<std::string> Replace(
+        const TFilePath& path, std::string_view bytes, TKnownFile& known)
     {
         return ReplaceKnownFile(path, bytes, known);
     }

@@ -14,6 +14,6 @@ std::string SideFileName(const std::string& path, std::time_t when, int copy);
 
 // Creates a file under the first free side name of path and writes bytes to it, flushed to disk.
 // Never replaces anything: an entry of any kind under a name makes it taken. Gives the created
-// file's path, in path's folder. Raises EFCreateError (that path, the system's error text) when the file cannot be
-// made or written; a file it made is removed again then.
+// file's path, in path's folder. Raises EFCreateError (that path, the system's error text) when the file
+// cannot be made or written; a file it made is removed again then.
 TFilePath CreateSideFile(const TFilePath& path, std::string_view bytes, std::time_t when);

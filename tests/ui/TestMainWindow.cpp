@@ -1009,7 +1009,8 @@ void TestMainWindow::backgroundNoticesLeaveTheKeysWithTheFilterBox()
     TfrmMain& window = OpenShown();
     QCOMPARE(window.Sheet().RowCount(), 6);
     QCOMPARE(BarMessages().size(), 1);
-    QVERIFY2(BarMessages().front().contains(PathOf(QStringLiteral("now.csv"))), qPrintable(BarMessages().front()));
+    QVERIFY2(
+        BarMessages().front().contains(PathOf(QStringLiteral("now.csv"))), qPrintable(BarMessages().front()));
     auto* filter = m_window->findChild<QLineEdit*>(QStringLiteral("edtFilter"));
     QCOMPARE(QApplication::focusWidget(), filter);
 
