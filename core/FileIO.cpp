@@ -36,14 +36,6 @@ int TFileHandle::Close()
     return rc;
 }
 
-TFilePath TFilePath::Beside(const std::string& name) const
-{
-    const auto inFolder = [&name](const std::string& path) {
-        return path.find('/') == std::string::npos ? name : DirectoryOf(path) + name;
-    };
-    return TFilePath(Folder, inFolder(Name), inFolder(Shown));
-}
-
 TInputFile::TInputFile(const TFilePath& path)
     : m_path(path.Shown)
 {

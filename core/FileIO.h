@@ -50,9 +50,6 @@ struct TFilePath {
     int Folder = AT_FDCWD;
     std::string Name;
     std::string Shown;
-
-    // Another file in the same folder: name is a bare name, beside this one.
-    TFilePath Beside(const std::string& name) const;
 };
 
 // Owns a file descriptor and closes it when it goes.
