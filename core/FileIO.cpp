@@ -36,11 +36,11 @@ int TFileHandle::Close()
     return rc;
 }
 
-TInputFile::TInputFile(const std::string& path)
-    : m_path(path)
+TInputFile::TInputFile(const TFilePath& path)
+    : m_path(path.Shown)
 {
     // O_NONBLOCK: opening a FIFO without a writer would wait for one, and a device may wait too.
-    TFileHandle fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    TFileHandle fd(::openat(path.Folder, path.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st { };
     if (fd.Get() < 0) {
         const int error = errno;
@@ -49,7 +49,7 @@ TInputFile::TInputFile(const std::string& path)
             return;
         }
         // A directory or device that cannot be opened is still no file.
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (::fstatat(path.Folder, path.Name.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode)) {
             m_missingReason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             return;
         }
@@ -103,7 +103,7 @@ std::string TInputFile::ReadRest()
     return bytes;
 }
 
-std::optional<TFileBytes> ReadFileIfAny(const std::string& path)
+std::optional<TFileBytes> ReadFileIfAny(const TFilePath& path)
 {
     TInputFile file(path);
     if (!file.IsOpen())
@@ -114,15 +114,15 @@ std::optional<TFileBytes> ReadFileIfAny(const std::string& path)
     return whole;
 }
 
-bool FileExists(const std::string& path)
+bool FileExists(const TFilePath& path)
 {
     return StampOf(path).has_value();
 }
 
-std::optional<TFileStamp> StampOf(const std::string& path)
+std::optional<TFileStamp> StampOf(const TFilePath& path)
 {
     struct stat st { };
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstatat(path.Folder, path.Name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return StampOf(st);
 }
@@ -159,6 +159,12 @@ std::string DirectoryOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::u16string SystemErrorText(int error)

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 
 // No input file larger than this is read: a bigger one is no file of this program, and reading
 // it would hold its size in memory for the whole run.
@@ -22,6 +24,32 @@ struct TFileStamp {
     std::int64_t Size = 0;
     std::int64_t ModifiedNs = 0;
     bool operator==(const TFileStamp&) const = default;
+};
+
+// Where a file is: Name relative to the open folder Folder (a descriptor someone else keeps
+// open), so that the file follows the folder when it is renamed or moved; or, with AT_FDCWD, an
+// ordinary path. Shown is the full path that messages name.
+struct TFilePath {
+    // An ordinary path, shown as it is.
+    TFilePath(const std::string& path)
+        : Name(path)
+        , Shown(path)
+    {
+    }
+    TFilePath(const char* path)
+        : TFilePath(std::string(path))
+    {
+    }
+    TFilePath(int folder, std::string name, std::string shown)
+        : Folder(folder)
+        , Name(std::move(name))
+        , Shown(std::move(shown))
+    {
+    }
+
+    int Folder = AT_FDCWD;
+    std::string Name;
+    std::string Shown;
 };
 
 // Owns a file descriptor and closes it when it goes.
@@ -54,7 +82,7 @@ class TInputFile final {
 public:
     // Raises EFOpenError (full path, system error text) when a regular file is there but cannot
     // be opened, or holds more than kMaxInputBytes.
-    explicit TInputFile(const std::string& path);
+    explicit TInputFile(const TFilePath& path);
 
     bool IsOpen() const { return m_fd.Get() >= 0; }
     // Why there is no file: ENOENT when nothing is there, EISDIR or EINVAL when something else is.
@@ -86,13 +114,13 @@ struct TFileBytes {
 };
 
 // Reads the whole regular file at path; nothing when there is none (see TInputFile).
-std::optional<TFileBytes> ReadFileIfAny(const std::string& path);
+std::optional<TFileBytes> ReadFileIfAny(const TFilePath& path);
 
 // True when a regular file, or a link to one, stands at path. Every question whether a file
 // exists is answered by this rule.
-bool FileExists(const std::string& path);
+bool FileExists(const TFilePath& path);
 // The stamp of the regular file at path (links followed); nothing when there is none.
-std::optional<TFileStamp> StampOf(const std::string& path);
+std::optional<TFileStamp> StampOf(const TFilePath& path);
 TFileStamp StampOf(const struct stat& st);
 
 // Writes all bytes, retrying on EINTR; false with errno set on failure.
@@ -100,6 +128,8 @@ bool WriteAll(int fd, std::string_view bytes);
 
 // The directory part of path with its trailing "/"; "./" when path holds no "/".
 std::string DirectoryOf(const std::string& path);
+// The name after the last "/" of path (all of it when there is none).
+std::string BaseNameOf(const std::string& path);
 
 // The system's error text for an errno value, as UTF-16.
 std::u16string SystemErrorText(int error);

@@ -43,27 +43,33 @@ std::optional<std::u16string> BuildMemoLine(const TMemoSheet& sheet, int row)
     return line;
 }
 
-std::optional<std::string> SaveMemo(const TMemoSheet& sheet, const std::string& path, TKnownFile& known)
+std::vector<std::u16string> MemoLines(const TMemoSheet& sheet)
 {
     std::vector<std::u16string> lines;
     CollectMemoLines(sheet, 1, sheet.RowCount() - 1, lines);
-    return ReplaceKnownFile(path, EncodeLines(lines), known);
+    return lines;
 }
 
-std::string SaveMemoBeside(const TMemoSheet& sheet, const std::string& path, std::time_t when)
+std::optional<std::string> SaveMemo(const TMemoSheet& sheet, const TFilePath& path, TKnownFile& known)
 {
-    std::vector<std::u16string> lines;
-    CollectMemoLines(sheet, 1, sheet.RowCount() - 1, lines);
-    return CreateSideFile(path, EncodeLines(lines), when);
+    return ReplaceKnownFile(path, EncodeLines(MemoLines(sheet)), known);
 }
 
-void LoadMemo(TMemoSheet& sheet, const std::string& path, TKnownFile& known)
+TFilePath SaveMemoBeside(const TMemoSheet& sheet, const TFilePath& path, std::time_t when)
+{
+    return CreateSideFile(path, EncodeLines(MemoLines(sheet)), when);
+}
+
+void LoadMemo(TMemoSheet& sheet, const TFilePath& path, TKnownFile& known)
 {
     const auto file = ReadTextFileIfAny(path);
     known.NoteRead(file ? std::optional(file->Stamp) : std::nullopt, file && file->Guessed);
-    if (!file)
-        return;
-    const std::u16string& text = file->Text;
+    if (file)
+        FillSheetFromMemo(sheet, file->Text);
+}
+
+void FillSheetFromMemo(TMemoSheet& sheet, const std::u16string& text)
+{
     int lineCount = 0;
     ForEachLine(text, [&lineCount](std::u16string_view) { ++lineCount; });
 
@@ -88,7 +94,7 @@ void LoadMemo(TMemoSheet& sheet, const std::string& path, TKnownFile& known)
     ScrollToLastRow(sheet);
 }
 
-std::optional<std::string> AppendPastLog(const TMemoSheet& sheet, const std::string& path)
+std::optional<std::string> AppendPastLog(const TMemoSheet& sheet, const TFilePath& path)
 {
     std::vector<std::u16string> added;
     CollectMemoLines(sheet, 1, sheet.Row() - 1, added);
@@ -125,7 +131,7 @@ std::optional<std::string> AppendPastLog(const TMemoSheet& sheet, const std::str
     return ReplaceKnownFile(path, bytes, known);
 }
 
-std::optional<std::string> SendRowsToPastLog(TMemoSheet& sheet, const std::string& path)
+std::optional<std::string> SendRowsToPastLog(TMemoSheet& sheet, const TFilePath& path)
 {
     const int rowCount = sheet.RowCount();
     const int cursorRow = sheet.Row();

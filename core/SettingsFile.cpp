@@ -53,7 +53,7 @@ std::u16string KeyLine(std::u16string_view key, std::u16string_view value)
 }
 
 // A missing file reads as empty; a file that is there but cannot be read is an error.
-std::string ReadSettingsBytes(const std::string& path)
+std::string ReadSettingsBytes(const TFilePath& path)
 {
     auto file = ReadFileIfAny(path);
     return file ? std::move(file->Bytes) : std::string();
@@ -86,7 +86,7 @@ TSettingsFile TSettingsFile::Parse(std::u16string_view text)
     return ini;
 }
 
-TSettingsFile TSettingsFile::Load(const std::string& path)
+TSettingsFile TSettingsFile::Load(const TFilePath& path)
 {
     return Parse(DecodeText(ReadSettingsBytes(path)));
 }
@@ -150,7 +150,7 @@ std::vector<std::u16string> TSettingsFile::WrittenLines() const
     return out;
 }
 
-void TSettingsFile::Save(const std::string& path) const
+void TSettingsFile::Save(const TFilePath& path) const
 {
     WriteTextLines(path, WrittenLines());
 }
@@ -188,7 +188,7 @@ std::vector<std::u16string> ReadHighlightWords(const TSettingsFile& ini)
     return SplitString(ini.ReadString(kHighlightSection, kHighlightKey, u""), u",");
 }
 
-bool SaveFormSettings(const std::string& path, std::u16string_view section, TWindowState state,
+bool SaveFormSettings(const TFilePath& path, std::u16string_view section, TWindowState state,
     const TFormLayout& layout) noexcept
 {
     try {

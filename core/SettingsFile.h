@@ -12,6 +12,8 @@
 //
 // Writing replaces the file whole: each section as "[name]", its lines, then one empty line.
 
+#include "FileIO.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,7 +31,7 @@ public:
     static TSettingsFile Parse(std::u16string_view text);
     // Loads the file; a missing file gives no sections. Raises EFOpenError when it exists but
     // cannot be read.
-    static TSettingsFile Load(const std::string& path);
+    static TSettingsFile Load(const TFilePath& path);
 
     const std::vector<TSettingsSection>& Sections() const { return m_sections; }
 
@@ -44,7 +46,7 @@ public:
 
     std::vector<std::u16string> WrittenLines() const;
     // Replaces the file safely with the written form. Raises EFCreateError on failure.
-    void Save(const std::string& path) const;
+    void Save(const TFilePath& path) const;
 
 private:
     const TSettingsSection* FindSection(std::u16string_view name) const;
@@ -83,5 +85,5 @@ enum class TWindowState : std::int32_t { Normal = 0, Minimized = 1, Maximized = 
 // (IsGuessedText) and that yields no section (an encoding the reader cannot take), or whose text
 // goes on behind a NUL, is left untouched. Every
 // failure is swallowed. Returns whether the file was written.
-bool SaveFormSettings(const std::string& path, std::u16string_view section, TWindowState state,
+bool SaveFormSettings(const TFilePath& path, std::u16string_view section, TWindowState state,
     const TFormLayout& layout) noexcept;

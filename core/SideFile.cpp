@@ -40,24 +40,27 @@ std::string SideFileName(const std::string& path, std::time_t when, int copy)
     return name + path.substr(dot);
 }
 
-std::string CreateSideFile(const std::string& path, std::string_view bytes, std::time_t when)
+TFilePath CreateSideFile(const TFilePath& path, std::string_view bytes, std::time_t when)
 {
     for (int copy = 1;; ++copy) {
-        const std::string sidePath = SideFileName(path, when, copy);
+        const TFilePath sidePath(
+            path.Folder, SideFileName(path.Name, when, copy), SideFileName(path.Shown, when, copy));
+        const char* const name = sidePath.Name.c_str();
         // O_EXCL takes the name atomically: a file that appears meanwhile is never replaced.
-        TFileHandle fd(::open(sidePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        TFileHandle fd(::openat(path.Folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.Get() < 0) {
             if (errno == EEXIST && copy < kMaxCopies)
                 continue;
-            Fail(sidePath, errno);
+            Fail(sidePath.Shown, errno);
         }
         if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || fd.Close() != 0) {
             const int error = errno;
-            ::unlink(sidePath.c_str());
-            Fail(sidePath, error);
+            ::unlinkat(path.Folder, name, 0);
+            Fail(sidePath.Shown, error);
         }
         // The new name itself reaches the disk with its folder.
-        const TFileHandle dir(::open(DirectoryOf(sidePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const TFileHandle dir(
+            ::openat(path.Folder, DirectoryOf(sidePath.Name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.Get() >= 0)
             ::fsync(dir.Get());
         return sidePath;

@@ -109,25 +109,25 @@ std::vector<std::u16string> SplitLines(std::u16string_view text)
     return lines;
 }
 
-std::string ReadFileBytes(const std::string& path)
+std::string ReadFileBytes(const TFilePath& path)
 {
     TInputFile file(path);
     if (!file.IsOpen())
-        throw EFOpenError(FromUtf8(path), SystemErrorText(file.MissingReason()));
+        throw EFOpenError(FromUtf8(path.Shown), SystemErrorText(file.MissingReason()));
     return file.ReadRest();
 }
 
-std::u16string ReadTextFile(const std::string& path)
+std::u16string ReadTextFile(const TFilePath& path)
 {
     return DecodeText(ReadFileBytes(path));
 }
 
-std::vector<std::u16string> ReadTextLines(const std::string& path)
+std::vector<std::u16string> ReadTextLines(const TFilePath& path)
 {
     return SplitLines(ReadTextFile(path));
 }
 
-std::optional<TTextFileRead> ReadTextFileIfAny(const std::string& path)
+std::optional<TTextFileRead> ReadTextFileIfAny(const TFilePath& path)
 {
     auto file = ReadFileIfAny(path);
     if (!file)
@@ -174,7 +174,7 @@ std::string EncodeLines(const std::vector<std::u16string>& lines)
     return EncodeLinesAfter("\xFF\xFE", lines);
 }
 
-TFileStamp WriteTextLines(const std::string& path, const std::vector<std::u16string>& lines)
+TFileStamp WriteTextLines(const TFilePath& path, const std::vector<std::u16string>& lines)
 {
     return ReplaceFile(path, EncodeLines(lines));
 }

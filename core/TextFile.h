@@ -39,10 +39,10 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 
 // Reads the whole file; raises EFOpenError (full path, system error text) when there is no
 // regular file or it cannot be opened or read.
-std::string ReadFileBytes(const std::string& path);
+std::string ReadFileBytes(const TFilePath& path);
 // ReadFileBytes, DecodeText.
-std::u16string ReadTextFile(const std::string& path);
-std::vector<std::u16string> ReadTextLines(const std::string& path);
+std::u16string ReadTextFile(const TFilePath& path);
+std::vector<std::u16string> ReadTextLines(const TFilePath& path);
 
 // A decoded text file, with the stamp of the version read and whether its encoding was guessed.
 struct TTextFileRead {
@@ -51,11 +51,11 @@ struct TTextFileRead {
     bool Guessed = false;
 };
 // Reads and decodes the regular file at path; nothing when there is none.
-std::optional<TTextFileRead> ReadTextFileIfAny(const std::string& path);
+std::optional<TTextFileRead> ReadTextFileIfAny(const TFilePath& path);
 
 // Encodes lines as the written form (FF FE, CR LF after every line).
 std::string EncodeLines(const std::vector<std::u16string>& lines);
 // The lines as UTF-16LE, each followed by CR LF, without a mark: what is appended to a file.
 std::string EncodeLinesWithoutMark(const std::vector<std::u16string>& lines);
 // ReplaceFile with EncodeLines.
-TFileStamp WriteTextLines(const std::string& path, const std::vector<std::u16string>& lines);
+TFileStamp WriteTextLines(const TFilePath& path, const std::vector<std::u16string>& lines);

@@ -48,14 +48,6 @@ void ShowNoticeBox(QWidget* parent, const QString& text)
     box.exec();
 }
 
-void ShowKeptFileBox(QWidget* parent, const std::string& path, const std::string& keptPath)
-{
-    ShowNoticeBox(parent,
-        QStringLiteral("ファイル %1 は、このプログラムが最後に読み書きしたときから変わっているか、"
-                       "文字コードが分からないため、書き換えずに %2 として残しました。")
-            .arg(QString::fromStdString(path), QString::fromStdString(keptPath)));
-}
-
 bool AskYesNo(QWidget* parent, const QString& text)
 {
     if (ConfirmationHook())

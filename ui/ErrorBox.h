@@ -20,9 +20,6 @@ void ShowErrorBox(QWidget* parent, std::u16string_view message);
 // Tells the user something that needs no answer: an information icon and OK.
 void ShowNoticeBox(QWidget* parent, const QString& text);
 
-// Says that the file at path was not replaced but kept, whole, as keptPath.
-void ShowKeptFileBox(QWidget* parent, const std::string& path, const std::string& keptPath);
-
 // Asks text with Yes and No; true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
 

@@ -3,6 +3,7 @@
 
 #include "TfrmMain.h"
 
+#include "MessageBar.h"
 #include "PaletteView.h"
 #include "PaneSplitter.h"
 #include "SheetModel.h"
@@ -60,9 +61,18 @@ void TfrmMain::BuildControls()
 
     auto* leftPanel = NewPanel(nullptr, "pnlLeft");
     pnlLeft = leftPanel;
-    sgInput = new TSheetView(nullptr);
+    // The sheet's pane: the message bar, shown only while it holds a message, over the sheet.
+    auto* sheetPane = new QWidget(nullptr);
+    sheetPane->setObjectName(QStringLiteral("pnlSheet"));
+    m_pMessageBar = new TMessageBar(sheetPane);
+    sgInput = new TSheetView(sheetPane);
     sgInput->setObjectName(QStringLiteral("sgInput"));
-    Splitter1->SetPanes(pnlLeft, sgInput);
+    auto* sheetLayout = new QVBoxLayout(sheetPane);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    sheetLayout->setSpacing(0);
+    sheetLayout->addWidget(m_pMessageBar);
+    sheetLayout->addWidget(sgInput, 1);
+    Splitter1->SetPanes(pnlLeft, sheetPane);
 
     Splitter2 = new TPaneSplitter(Qt::Vertical, 8, nullptr);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));

@@ -1,73 +1,61 @@
-// The memo on disk soon after each change, so that an end without a close loses at most the
-// last moment's words, and the save for an end that nobody watches (a termination signal).
+// The memo's owner on disk (TMemoOnDisk) wired to the window: each change of the memo goes to it,
+// a timer runs its writes when they are due, the save for an end that nobody watches (a
+// termination signal) goes through it, and its notices show in the message bar, or in a box when
+// they answer the user's own command.
 
 #include "ErrorBox.h"
-#include "FileIO.h"
-#include "MemoFiles.h"
+#include "MessageBar.h"
 #include "TfrmMain.h"
 
 #include <QTimer>
 
-#include <ctime>
+#include <algorithm>
+#include <chrono>
+
+std::int64_t TfrmMain::MemoClockMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 void TfrmMain::MemoChanged()
 {
     m_bIsChange = true;
-    m_bMemoUnsaved = true;
-    // Not restarted by later changes: a steady stream of changes still reaches the disk in time.
-    if (!m_pAutoSave->isActive())
-        m_pAutoSave->start();
+    m_memo.Changed(MemoClockMs());
+    ArmMemoTimer();
 }
 
-std::optional<std::string> TfrmMain::WriteMemo()
+void TfrmMain::RunDueMemoSave()
 {
-    const std::string memoPath = m_sAppDir + "now.csv";
-    std::optional<std::string> kept;
-    if (!m_sSideMemoPath.empty()) {
-        kept = ::SaveMemo(m_sheet, m_sSideMemoPath, m_sideMemoFile);
-    } else if (!m_bMemoRead && FileExists(memoPath)) {
-        // After a failed start the sheet does not hold the memo on disk: writing it would replace
-        // the user's memo with whatever was placed since. That file stays as it is, and this
-        // run's memo goes beside it.
-        m_sSideMemoPath = ::SaveMemoBeside(m_sheet, memoPath, std::time(nullptr));
-        if (const auto stamp = StampOf(m_sSideMemoPath))
-            m_sideMemoFile.NoteWritten(*stamp);
-    } else {
-        kept = ::SaveMemo(m_sheet, memoPath, m_memoFile);
-        m_bMemoRead = true;
-    }
-    m_bMemoUnsaved = false;
-    return kept;
+    m_memo.RunDue(m_sheet, MemoClockMs());
+    ArmMemoTimer();
 }
 
-void TfrmMain::SaveMemoQuietly() noexcept
+void TfrmMain::ArmMemoTimer()
 {
-    if (!m_bMemoUnsaved)
-        return;
-    std::optional<std::string> kept;
-    try {
-        kept = WriteMemo();
-    } catch (...) {
-        // Unsaved still: the next change and the close write again, and the close reports.
+    const auto due = m_memo.DueAt();
+    if (!due) {
+        m_pMemoTimer->stop();
         return;
     }
-    if (kept)
-        NameKeptMemo(*kept);
+    m_pMemoTimer->start(static_cast<int>(std::max<std::int64_t>(0, *due - MemoClockMs())));
 }
 
-void TfrmMain::NameKeptMemo(const std::string& keptPath)
+void TfrmMain::MemoNotice(const TMemoNotice& notice)
 {
-    ShowKeptFileBox(this, m_sSideMemoPath.empty() ? m_sAppDir + "now.csv" : m_sSideMemoPath, keptPath);
-}
-
-void TfrmMain::NameSideMemo()
-{
-    if (m_sSideMemoPath.empty() || m_bSideMemoNamed)
+    const QString text = QString::fromStdU16String(notice.Text);
+    if (notice.AnswersCommand) {
+        ShowNoticeBox(this, text);
         return;
-    m_bSideMemoNamed = true;
-    const QString text = QStringLiteral("now.csv は読み込めなかったため、そのまま残しました。\n"
-                                        "今回のメモは次のファイルに保存しました。\n%1");
-    ShowNoticeBox(this, text.arg(QString::fromStdString(m_sSideMemoPath)));
+    }
+    const bool warning = notice.Kind == TMemoNoticeKind::SaveFailing;
+    m_pMessageBar->ShowMessage(static_cast<int>(notice.Kind), text,
+        warning ? TMessageBar::TLevel::Warning : TMessageBar::TLevel::Information);
+}
+
+void TfrmMain::MemoNoticeResolved(TMemoNoticeKind kind)
+{
+    m_pMessageBar->RemoveMessage(static_cast<int>(kind));
 }
 
 void TfrmMain::SaveWithoutBox() noexcept
@@ -77,16 +65,5 @@ void TfrmMain::SaveWithoutBox() noexcept
     } catch (...) {
         // The layout never stops an end.
     }
-    if (!m_bMemoUnsaved)
-        return;
-    try {
-        WriteMemo();
-        return;
-    } catch (...) {
-    }
-    // Nobody can be told and the process ends: the memo goes where nothing can stop it.
-    try {
-        ::SaveMemoBeside(m_sheet, m_sAppDir + "now.csv", std::time(nullptr));
-    } catch (...) {
-    }
+    m_memo.SaveAtSignal(m_sheet);
 }

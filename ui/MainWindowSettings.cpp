@@ -37,9 +37,9 @@ QRect OnSomeScreen(const QRect& frame)
 
 } // namespace
 
-std::string TfrmMain::SettingsPath() const
+TFilePath TfrmMain::SettingsPath() const
 {
-    return SettingsPathFor(m_sExePath);
+    return m_folder.File(BaseNameOf(SettingsPathFor(m_sExePath)));
 }
 
 void TfrmMain::LoadFormSettings(const TSettingsFile& ini, const std::u16string& sectionName)

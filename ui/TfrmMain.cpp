@@ -37,9 +37,6 @@ constexpr int kFormClientHeight = 490;
 
 const QColor kHighlightColour(255, 255, 0);
 
-// How long a change of the memo may wait for its write; the changes made meanwhile share it.
-constexpr int kAutoSaveDelayMs = 500;
-
 } // namespace
 
 std::string TfrmMain::ProgramDirectory(const std::string& executablePath)
@@ -49,6 +46,8 @@ std::string TfrmMain::ProgramDirectory(const std::string& executablePath)
 
 TfrmMain::TfrmMain(const std::string& executablePath, QWidget* parent)
     : QMainWindow(parent)
+    , m_folder(ProgramDirectory(executablePath))
+    , m_memo(m_folder, m_memoFiles, *this)
     , m_sExePath(executablePath)
 {
     BuildControls();
@@ -58,11 +57,18 @@ TfrmMain::TfrmMain(const std::string& executablePath, QWidget* parent)
     resize(kFormClientWidth, kFormClientHeight + mnuMain->sizeHint().height());
     m_outerSizeWanted = size();
 
-    m_pAutoSave = new QTimer(this);
-    m_pAutoSave->setObjectName(QStringLiteral("memoAutoSave"));
-    m_pAutoSave->setSingleShot(true);
-    m_pAutoSave->setInterval(kAutoSaveDelayMs);
-    connect(m_pAutoSave, &QTimer::timeout, this, &TfrmMain::SaveMemoQuietly);
+    m_pMemoTimer = new QTimer(this);
+    m_pMemoTimer->setObjectName(QStringLiteral("memoAutoSave"));
+    m_pMemoTimer->setSingleShot(true);
+    connect(m_pMemoTimer, &QTimer::timeout, this, &TfrmMain::RunDueMemoSave);
+
+    // What a save cut short by a crash left in the folder; no other copy of the program works in
+    // it now (the entry routine holds the folder's lock), and a file still being written is
+    // locked by its writer.
+    if (m_folder.IsOpen()) {
+        RemoveStaleTemporaries(
+            m_folder.Descriptor(), { "now.csv", "old.csv", BaseNameOf(SettingsPathFor(m_sExePath)) });
+    }
 
 #if QT_CONFIG(sessionmanager)
     // Log-off and shut-down ask the window as a close would; the answer is always yes.
@@ -75,6 +81,8 @@ TfrmMain::TfrmMain(const std::string& executablePath, QWidget* parent)
     // also when the settings were never read.
     Guarded (&TfrmMain::FormCreate)();
     FitOnScreen();
+    // Told before the user types, also after a start that stopped early.
+    m_memo.CheckPastLog();
 }
 
 TfrmMain::~TfrmMain()
@@ -107,19 +115,17 @@ void TfrmMain::FormCreate()
     m_sheet.SetCol(1);
     m_sheet.SetRow(1);
 
-    LoadMemo(m_sAppDir + "now.csv");
+    m_memo.Load(m_sheet);
     LoadShortCuts(ini);
 }
 
 bool TfrmMain::FormCloseQuery()
 {
     SaveFormSettings(u"Form");
-    // Only what the background writes have not yet put on disk; a failure keeps the window open.
-    if (m_bMemoUnsaved) {
-        if (const auto kept = WriteMemo())
-            NameKeptMemo(*kept);
-    }
-    NameSideMemo();
+    // What the background writes have not yet put on disk, and this run's memo where another
+    // version now stands; a failure keeps the window open.
+    m_memo.SaveAtClose(m_sheet);
+    ArmMemoTimer();
     return true;
 }
 
@@ -166,18 +172,6 @@ void TfrmMain::PlaceWord(const std::u16string& word)
     m_sheet.PlaceWord(word);
 }
 
-void TfrmMain::LoadMemo(const std::string& fileName)
-{
-    try {
-        ::LoadMemo(m_sheet, fileName, m_memoFile);
-    } catch (const EConvertError&) {
-        // Raised by the numbering after every line is in the sheet.
-        m_bMemoRead = true;
-        throw;
-    }
-    m_bMemoRead = true;
-}
-
 void TfrmMain::mnuAllClearClick()
 {
     mnuInputClearClick();
@@ -195,20 +189,16 @@ void TfrmMain::mnuInputClearClick()
     ClearSheet(m_sheet);
     MemoChanged();
     // An emptied sheet is on disk at once, not a moment later.
-    SaveMemoQuietly();
+    m_memo.SaveForCommand(m_sheet, MemoClockMs());
+    ArmMemoTimer();
 }
 
 void TfrmMain::mnuInputOldClick()
 {
     // Set before the file work: a failing past log still leaves the flag set.
     MemoChanged();
-    const std::string fileName = m_sAppDir + "old.csv";
-    const auto kept = SendRowsToPastLog(m_sheet, fileName);
-    // The moved rows leave now.csv in the same command that put them into old.csv, so that an
-    // end at any later moment never finds them in both.
-    SaveMemoQuietly();
-    if (kept)
-        ShowKeptFileBox(this, fileName, *kept);
+    m_memo.SendToPastLog(m_sheet, MemoClockMs());
+    ArmMemoTimer();
 }
 
 void TfrmMain::mnuClipCsvClick()

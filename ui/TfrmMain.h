@@ -4,7 +4,8 @@
 //
 // The handlers are split over several files by concern:
 //   TfrmMain.cpp            creation, close, Exit, the sheet's cursor, memo and clipboard commands
-//   MainWindowMemoSave.cpp  the memo written soon after each change, and the save at a signal
+//   MainWindowMemoSave.cpp  the memo's owner on disk wired to the window: changes, due writes,
+//                           the save at a signal, and its notices in the message bar
 //   MainWindowLayout.cpp    the control tree (panels, splitters, grids, filter box)
 //   MainWindowMenus.cpp     the main menu and the sheet's context menu
 //   MainWindowPalette.cpp   word list, filter, kana index, candidate menu, word picking
@@ -13,7 +14,9 @@
 
 #include "ErrorBox.h"
 #include "FileReplacement.h"
+#include "MemoOnDisk.h"
 #include "MemoSheet.h"
+#include "OpenFolder.h"
 #include "RecordList.h"
 #include "ShortCut.h"
 #include "WordFilter.h"
@@ -38,6 +41,7 @@ class QRect;
 class QTimer;
 class QWidget;
 class TCandidateModel;
+class TMessageBar;
 class TCandidatePopup;
 class TSettingsFile;
 class TSheetModel;
@@ -47,7 +51,7 @@ class TPaletteView;
 class TMenuActionItem;
 class TPaneSplitter;
 
-class TfrmMain final : public QMainWindow {
+class TfrmMain final : public QMainWindow, private TMemoListener {
     Q_OBJECT
 
 public:
@@ -61,8 +65,9 @@ public:
     static std::string ProgramDirectory(const std::string& executablePath);
 
     // For an end that nobody watches (a termination signal): writes the layout and, when the memo
-    // changed since its last write, the memo, without any box. A memo that cannot be written
-    // where it belongs goes to a new side file beside now.csv. Never throws.
+    // changed since its last write or now.csv on disk holds other lines than the sheet, the memo,
+    // without any box. A memo that cannot be written where it belongs goes to a new side file
+    // beside now.csv. Never throws.
     void SaveWithoutBox() noexcept;
 
     // Read access for tests and the key dispatch.
@@ -103,7 +108,6 @@ private:
 
     // Private operations.
     void PlaceWord(const std::u16string& word);
-    void LoadMemo(const std::string& fileName);
     void CopySheetToClipboard(char16_t separator);
 
     // Settings (MainWindowSettings.cpp). The start reads the settings file once, for the layout,
@@ -135,30 +139,17 @@ private:
     // Shortcuts (MainWindowShortCuts.cpp).
     void LoadShortCuts(const TSettingsFile& ini);
 
-    // --- The memo on disk (MainWindowMemoSave.cpp) ---
-    // Every change of the memo (a placed word, clear, past log) goes through MemoChanged: it sets
-    // m_bIsChange and starts the single-shot autosave, so a burst of changes gives one write.
+    // The memo's life on disk is TMemoOnDisk's (MainWindowMemoSave.cpp): the window forwards
+    // each change of the memo (a placed word, clear, past log) through MemoChanged, which also
+    // sets m_bIsChange, runs the writes when they are due, and shows what the memo's owner tells.
     void MemoChanged();
-    // Writes the memo where this run's memo belongs: now.csv, or a side file beside it when
-    // now.csv is a file this run never read (that file is kept byte for byte). Raises the
-    // failure; on success nothing is unsaved. Gives the path under which a version of now.csv
-    // that this run had not seen was kept (SaveMemo of the core), for the caller to name.
-    std::optional<std::string> WriteMemo();
-    // WriteMemo when something is unsaved; a failure shows nothing and leaves it unsaved, so the
-    // next change and the close try again. A kept version of now.csv is named in a box.
-    void SaveMemoQuietly() noexcept;
-    // The box that names where a version of the memo file that this run had not seen was kept.
-    void NameKeptMemo(const std::string& keptPath);
-    // At close, once: the box that names the side file holding this run's memo, if there is one.
-    void NameSideMemo();
-    QTimer* m_pAutoSave = nullptr;
-    // The memo changed since its last successful write.
-    bool m_bMemoUnsaved = false;
-    // The side file this run writes its memo to instead of an unread now.csv; empty while none.
-    std::string m_sSideMemoPath;
-    TKnownFile m_sideMemoFile;
-    bool m_bSideMemoNamed = false;
-    // --- end of the memo on disk ---
+    void RunDueMemoSave();
+    // Sets the timer for the memo's next due write, or stops it when none is due.
+    void ArmMemoTimer();
+    // The memo's schedule runs on a steady clock, in milliseconds.
+    static std::int64_t MemoClockMs();
+    void MemoNotice(const TMemoNotice& notice) override;
+    void MemoNoticeResolved(TMemoNoticeKind kind) override;
 
     // Palette wiring and key dispatch (MainWindowPalette.cpp, MainWindowShortCuts.cpp). Both are
     // called once, after BuildControls and BuildMenus and before FormCreate reads the word list;
@@ -193,7 +184,7 @@ private:
     // (ScreenPlacement.h); the place and size that result are the ones written back at close.
     void FitOnScreen();
 
-    std::string SettingsPath() const;
+    TFilePath SettingsPath() const;
 
     // A handler as a slot: it runs guarded, so that a failure goes to the error box and no
     // exception crosses a Qt frame. The slot takes the handler's parameters (a signal may pass
@@ -237,16 +228,18 @@ private:
     QAction* mnuCslDown = nullptr;
     std::vector<QPushButton*> m_kanaButtons;
 
+    // Background notices, above the sheet.
+    TMessageBar* m_pMessageBar = nullptr;
+
     // State.
     TRecordList m_recDeco;
     bool m_bIsChange = false;
-    // The current memo file's lines reached the sheet at start (or there was no file to read),
-    // or this run has written the file since. An existing memo file that this run never read is
-    // never replaced.
-    bool m_bMemoRead = false;
-    // The version of the current memo file last read or written: any other is kept, not replaced.
-    TKnownFile m_memoFile;
     std::string m_sAppDir;
+    // The program folder, open from the start: its files follow it when it is renamed or moved.
+    TOpenFolder m_folder;
+    TMemoFileLayer m_memoFiles;
+    TMemoOnDisk m_memo;
+    QTimer* m_pMemoTimer = nullptr;
     std::string m_sExePath;
     std::vector<std::u16string> m_slistRare;
     // The filter box also reads romaji as kana ([Filter] Romaji=1), read once at start.

@@ -85,7 +85,7 @@ TEST_F(SideFileTest, FirstFreeNameIsTakenAndNothingIsReplaced)
             else
                 caseDir.Write(name, "older side file");
         }
-        const std::string created = CreateSideFile(caseDir.Path("now.csv"), "new memo", kWhen);
+        const std::string created = CreateSideFile(caseDir.Path("now.csv"), "new memo", kWhen).Shown;
         EXPECT_EQ(created, caseDir.Path(c.expected));
         EXPECT_EQ(caseDir.Read(c.expected), "new memo");
         EXPECT_EQ(caseDir.Read("now.csv"), "on disk");
@@ -116,7 +116,7 @@ TEST_F(SideFileTest, MemoBesideHoldsTheMemoLinesAndKeepsTheMemoFile)
     dir.Write("now.csv", "unread bytes");
     TMemoSheet sheet;
     FillSheet(sheet, { { u"1", u"A", u"", u"C" }, { u"2", u"", u"", u"" } });
-    const std::string side = SaveMemoBeside(sheet, dir.Path("now.csv"), kWhen);
+    const std::string side = SaveMemoBeside(sheet, dir.Path("now.csv"), kWhen).Shown;
     EXPECT_EQ(side, dir.Path("now-20260102-030405.csv"));
     EXPECT_EQ(dir.Read("now-20260102-030405.csv"), MarkedUtf16LeBytes(u"1,A,,C,\r\n"));
     EXPECT_EQ(dir.Read("now.csv"), "unread bytes");

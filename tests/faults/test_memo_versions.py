@@ -1,8 +1,9 @@
 """A memo file the program did not see as it stands is never replaced unread: one in an encoding
-it had to guess (Shift_JIS, CP1252) and one rewritten by another program while it ran is moved
-aside to now-YYYYMMDD-HHMMSS.csv, byte for byte, and a box names that file; now.csv then holds
-the sheet. A memo in UTF-16 big-endian with its mark is read as such and rewritten without a
-box."""
+it had to guess (Shift_JIS, CP1252) is moved aside to now-YYYYMMDD-HHMMSS.csv, byte for byte, by
+the background write after the first pick, told in the message bar without a box; one rewritten
+by another program after the memo was saved is moved aside by the close, and a box names it.
+now.csv then holds the sheet. A memo in UTF-16 big-endian with its mark is read as such and
+rewritten without a box."""
 import re
 
 from fault_support import VOCABULARY, FaultTest, dismiss_error_box, error_boxes, place_word, wait_error_box
@@ -32,7 +33,7 @@ class MemoVersionTests(FaultTest):
     def test_a_memo_not_seen_as_it_stands_is_kept_before_the_close_replaces_it(self):
         outside = utf16_text(MEMO + ["3,同期,,,"])
         cases = {
-            # name: (bytes at start, bytes written over now.csv while running, kept aside)
+            # name: (bytes at start, bytes written over now.csv once the pick is saved, kept aside)
             "Shift_JIS": ("\r\n".join(MEMO[:1]).encode("shift_jis") + b"\r\n", None, True),
             "CP1252": ("\r\n".join(MEMO[1:]).encode("cp1252") + b"\r\n", None, True),
             "UTF-16BE": (b"\xfe\xff" + "".join(l + "\r\n" for l in MEMO).encode("utf-16-be"), None, False),
@@ -41,14 +42,18 @@ class MemoVersionTests(FaultTest):
         for name, (start, rewrite, kept_aside) in cases.items():
             with self.subTest(memo=name):
                 directory = self.program_dir({"DECO.csv": VOCABULARY, "now.csv": start})
+                on_disk = start
                 program = start_past_boxes(directory)
                 place_word(program, "apple")
+                poll(lambda: directory.read("now.csv").endswith(",apple,,,\r\n".encode("utf-16-le")),
+                     10, "the pick saved")
+                self.assertEqual(error_boxes(program), [])
                 if rewrite is not None:
                     directory.write("now.csv", rewrite)
-                on_disk = directory.read("now.csv")
+                    on_disk = rewrite
                 program.activate()
                 program.key("alt+F4")
-                if kept_aside:
+                if rewrite is not None:
                     dismiss_error_box(program, wait_error_box(program))
                 self.assertEqual(program.wait_exit(), 0)
                 kept = [p.name for p in directory.path.iterdir() if KEPT_NAME.fullmatch(p.name)]

@@ -7,6 +7,7 @@
 #include "ErrorBox.h"
 #include "FileIO.h"
 #include "GridView.h"
+#include "MessageBar.h"
 #include "PaintedText.h"
 #include "PaletteView.h"
 #include "SettingsFile.h"
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <memory>
@@ -183,8 +185,11 @@ private slots:
     void unreadMemoIsKeptAndThisRunsMemoGoesBeside();
     void memoReachesTheDiskAfterEachChange_data();
     void memoReachesTheDiskAfterEachChange();
-    void failedBackgroundWriteIsSilentAndRetried_data();
-    void failedBackgroundWriteIsSilentAndRetried();
+    void failedBackgroundWriteIsToldAndRetried_data();
+    void failedBackgroundWriteIsToldAndRetried();
+    void backgroundNoticesLeaveTheKeysWithTheFilterBox();
+    void outsideVersionIsKeptWhenTheSheetDiffers_data();
+    void outsideVersionIsKeptWhenTheSheetDiffers();
     void saveWithoutBoxFallsBackToASideFile_data();
     void saveWithoutBoxFallsBackToASideFile();
     void exitClosesAfterItsHandler();
@@ -215,6 +220,8 @@ private:
     // Places word through the filter box; the word list must hold it as the only match.
     void Pick(const QString& word) const;
     QTimer& AutoSave() const;
+    // The texts the message bar shows.
+    QStringList BarMessages() const;
     // Names of the side files beside now.csv.
     QStringList SideFiles() const;
     TSheetView& Sheet() const;
@@ -321,6 +328,14 @@ QTimer& TestMainWindow::AutoSave() const
     return *timer;
 }
 
+QStringList TestMainWindow::BarMessages() const
+{
+    auto* bar = m_window->findChild<TMessageBar*>(QStringLiteral("messageBar"));
+    if (bar == nullptr)
+        qFatal("no messageBar");
+    return bar->Messages();
+}
+
 QStringList TestMainWindow::SideFiles() const
 {
     return QDir(m_dir->path()).entryList({ QStringLiteral("now-*") }, QDir::AllEntries | QDir::System);
@@ -367,10 +382,15 @@ void TestMainWindow::controlTreeHasEveryComponent()
              pnlLeft, pnlSelect, pnlData, splitter1, splitter2, sgData, edtFilter, label1 })
         QVERIFY(component != nullptr);
 
-    // The tree: pnlLeft | Splitter1 | sgInput; inside pnlLeft pnlSelect / Splitter2 / pnlData.
+    // The tree: pnlLeft | Splitter1 | pnlSheet, which holds the message bar over sgInput; inside
+    // pnlLeft pnlSelect / Splitter2 / pnlData.
     QCOMPARE(splitter1->orientation(), Qt::Horizontal);
     QCOMPARE(splitter1->widget(0), pnlLeft);
-    QCOMPARE(splitter1->widget(1), &Sheet());
+    QCOMPARE(splitter1->widget(1), Sheet().parentWidget());
+    auto* messageBar = window.findChild<QWidget*>(QStringLiteral("messageBar"));
+    QVERIFY(messageBar != nullptr);
+    QCOMPARE(messageBar->parentWidget(), Sheet().parentWidget());
+    QVERIFY(!messageBar->isVisible());
     QCOMPARE(splitter2->orientation(), Qt::Vertical);
     QVERIFY(pnlLeft->isAncestorOf(splitter2));
     QCOMPARE(splitter2->widget(0), pnlSelect);
@@ -934,35 +954,131 @@ void TestMainWindow::memoReachesTheDiskAfterEachChange()
     QVERIFY(m_errors.isEmpty());
 }
 
-void TestMainWindow::failedBackgroundWriteIsSilentAndRetried_data()
+void TestMainWindow::failedBackgroundWriteIsToldAndRetried_data()
 {
-    QTest::addColumn<bool>("retryByChange");
-    QTest::newRow("retried at the next change") << true;
-    QTest::newRow("retried at the close") << false;
+    QTest::addColumn<QString>("retry");
+    QTest::newRow("retried on its own") << QStringLiteral("schedule");
+    QTest::newRow("retried at the next change") << QStringLiteral("change");
+    QTest::newRow("retried at the close") << QStringLiteral("close");
 }
 
-void TestMainWindow::failedBackgroundWriteIsSilentAndRetried()
+void TestMainWindow::failedBackgroundWriteIsToldAndRetried()
 {
-    QFETCH(bool, retryByChange);
+    QFETCH(QString, retry);
     Write(QStringLiteral("now.csv"), kFourRows);
     Write(QStringLiteral("DECO.csv"), { QStringLiteral("apple,fruit,りんご") });
     const QString nowCsv = PathOf(QStringLiteral("now.csv"));
     TfrmMain& window = OpenShown();
     QVERIFY(QFile::setPermissions(nowCsv, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     Pick(QStringLiteral("apple"));
-    QTRY_VERIFY(!AutoSave().isActive());
+    // Told in the bar, not in a box, and tried again later.
+    QTRY_COMPARE(BarMessages().size(), 1);
+    QVERIFY2(BarMessages().front().startsWith(QStringLiteral("メモを保存できません。")),
+        qPrintable(BarMessages().front()));
+    QVERIFY(AutoSave().isActive());
     QVERIFY(m_errors.isEmpty());
+    QVERIFY(m_notices.isEmpty());
     QCOMPARE(ReadBytes(nowCsv), Utf16File(kFourRows));
     QVERIFY(SideFiles().isEmpty());
 
     QVERIFY(QFile::setPermissions(nowCsv, QFile::ReadOwner | QFile::WriteOwner));
-    if (retryByChange) {
+    const QStringList withApple = kFourRows + QStringList { QStringLiteral("5,apple,,,") };
+    if (retry == QStringLiteral("schedule")) {
+        QTRY_COMPARE_WITH_TIMEOUT(ReadBytes(nowCsv), Utf16File(withApple), 15000);
+        // Resolved: the bar is empty again and nothing more is due.
+        QVERIFY(BarMessages().isEmpty());
+        QVERIFY(!AutoSave().isActive());
+    } else if (retry == QStringLiteral("change")) {
         Pick(QStringLiteral("apple"));
         QTRY_COMPARE(
             ReadBytes(nowCsv), Utf16File(kFourRows + QStringList { QStringLiteral("5,apple,apple,,") }));
+        QVERIFY(BarMessages().isEmpty());
     } else {
         QVERIFY(window.close());
-        QCOMPARE(ReadBytes(nowCsv), Utf16File(kFourRows + QStringList { QStringLiteral("5,apple,,,") }));
+        QCOMPARE(ReadBytes(nowCsv), Utf16File(withApple));
+    }
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestMainWindow::backgroundNoticesLeaveTheKeysWithTheFilterBox()
+{
+    // UTF-16LE without its mark: read by a guess, told at the start, kept at the first write.
+    const QByteArray unmarked = Utf16File(kFourRows).mid(2);
+    QFile memo(PathOf(QStringLiteral("now.csv")));
+    QVERIFY(memo.open(QIODevice::WriteOnly));
+    QCOMPARE(memo.write(unmarked), unmarked.size());
+    memo.close();
+    Write(QStringLiteral("DECO.csv"),
+        { QStringLiteral("apple,fruit,りんご"), QStringLiteral("berry,fruit,いちご") });
+    TfrmMain& window = OpenShown();
+    QCOMPARE(window.Sheet().RowCount(), 6);
+    QCOMPARE(BarMessages().size(), 1);
+    QVERIFY2(
+        BarMessages().front().contains(PathOf(QStringLiteral("now.csv"))), qPrintable(BarMessages().front()));
+    auto* filter = m_window->findChild<QLineEdit*>(QStringLiteral("edtFilter"));
+    QCOMPARE(QApplication::focusWidget(), filter);
+
+    Pick(QStringLiteral("apple"));
+    QTRY_COMPARE(SideFiles().size(), 1);
+    const QString kept = PathOf(SideFiles().front());
+    QCOMPARE(ReadBytes(kept), unmarked);
+    // The guess is settled; the bar names both files now.
+    QTRY_COMPARE(BarMessages().size(), 1);
+    QVERIFY2(BarMessages().front().contains(kept), qPrintable(BarMessages().front()));
+    QVERIFY2(BarMessages().front().contains(PathOf(QStringLiteral("now.csv")) + QStringLiteral(" には")),
+        qPrintable(BarMessages().front()));
+    QVERIFY(m_notices.isEmpty());
+    // Keys typed meanwhile still reach the filter box.
+    QCOMPARE(QApplication::focusWidget(), filter);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("berry"));
+    QCOMPARE(filter->text(), QStringLiteral("berry"));
+
+    // The close button removes the message and takes no focus either.
+    auto* close = m_window->findChild<QToolButton*>(QStringLiteral("messageClose"));
+    QVERIFY(close != nullptr);
+    QCOMPARE(close->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(BarMessages().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), filter);
+}
+
+void TestMainWindow::outsideVersionIsKeptWhenTheSheetDiffers_data()
+{
+    QTest::addColumn<QStringList>("outside");
+    QTest::addColumn<bool>("keptAside");
+    QTest::newRow("other lines") << QStringList { QStringLiteral("1,外,,,") } << true;
+    QTest::newRow("the sheet's lines") << (kFourRows + QStringList { QStringLiteral("5,apple,,,") }) << false;
+    QTest::newRow("removed") << QStringList() << true;
+}
+
+void TestMainWindow::outsideVersionIsKeptWhenTheSheetDiffers()
+{
+    QFETCH(QStringList, outside);
+    QFETCH(bool, keptAside);
+    Write(QStringLiteral("now.csv"), kFourRows);
+    Write(QStringLiteral("DECO.csv"), { QStringLiteral("apple,fruit,りんご") });
+    const QString nowCsv = PathOf(QStringLiteral("now.csv"));
+    const QByteArray sheet = Utf16File(kFourRows + QStringList { QStringLiteral("5,apple,,,") });
+    TfrmMain& window = OpenShown();
+    Pick(QStringLiteral("apple"));
+    QTRY_COMPARE(ReadBytes(nowCsv), sheet);
+    QTRY_VERIFY(!AutoSave().isActive());
+
+    // Another program replaces the saved memo; nothing is unsaved in this window.
+    QVERIFY(QFile::remove(nowCsv));
+    if (QTest::currentDataTag() != QByteArray("removed"))
+        Write(QStringLiteral("now.csv"), outside);
+    const QByteArray outsideBytes = ReadBytes(nowCsv);
+    QVERIFY(window.close());
+    QCOMPARE(ReadBytes(nowCsv), sheet);
+    const QStringList kept = SideFiles();
+    const bool renamedAside = keptAside && !outsideBytes.isEmpty();
+    QCOMPARE(kept.size(), renamedAside ? 1 : 0);
+    QCOMPARE(m_notices.size(), renamedAside ? 1 : 0);
+    if (renamedAside) {
+        QCOMPARE(ReadBytes(PathOf(kept.front())), outsideBytes);
+        QVERIFY2(m_notices.front().contains(PathOf(kept.front())), qPrintable(m_notices.front()));
+        QVERIFY2(m_notices.front().contains(nowCsv), qPrintable(m_notices.front()));
     }
     QVERIFY(m_errors.isEmpty());
 }
@@ -1436,7 +1552,7 @@ void TestMainWindow::splittersCollapseAndKeepTheNeighbour()
     QCOMPARE(pnlLeft->width(), 200);
     // The handle stands between the panes, touching both.
     QCOMPARE(handle->x(), pnlLeft->geometry().right() + 1);
-    QCOMPARE(Sheet().x(), handle->geometry().right() + 1);
+    QCOMPARE(splitter->widget(1)->x(), handle->geometry().right() + 1);
     const int extent = splitter->width() - splitter->handleWidth();
 
     // Drags by dx from the handle's middle: {dx, width of pnlLeft after the release}.
