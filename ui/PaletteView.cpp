@@ -14,6 +14,10 @@ TPaletteView::TPaletteView(QWidget* parent)
     verticalHeader()->hide();
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
+    // A click would move the focus here before the press is seen, and a focus change commits
+    // the filter box's composition, refilling the palette under the pointer: the press takes the
+    // focus itself, once pressing has been emitted.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TPaletteView::keyboardSearch(const QString& /*search*/) { }
@@ -33,13 +37,19 @@ bool TPaletteView::OnBlankArea(const QMouseEvent* event) const
     return !indexAt(event->position().toPoint()).isValid();
 }
 
+void TPaletteView::Pressing(const QMouseEvent* event)
+{
+    emit pressing(event->position().toPoint(), event->button());
+    setFocus(Qt::MouseFocusReason);
+}
+
 void TPaletteView::mousePressEvent(QMouseEvent* event)
 {
+    Pressing(event);
     // Only a left click on a cell moves the current cell or the selection: no other button does,
     // nor a click beside the cells.
     m_bSkipRelease = event->button() != Qt::LeftButton || OnBlankArea(event);
     if (m_bSkipRelease) {
-        setFocus(Qt::MouseFocusReason);
         event->accept();
         return;
     }
@@ -59,7 +69,8 @@ void TPaletteView::mouseReleaseEvent(QMouseEvent* event)
 void TPaletteView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The double-click stands in for the second press; one beside the cells is kept from the
-    // table like a single press there.
+    // table like a single press there. The focus is normally here since the first press.
+    setFocus(Qt::MouseFocusReason);
     m_bSkipRelease = event->button() != Qt::LeftButton || OnBlankArea(event);
     if (!m_bSkipRelease)
         QTableView::mouseDoubleClickEvent(event);
