@@ -9,7 +9,9 @@
 // left click on a cell makes it current; a click on the blank area below the last row changes
 // nothing; a click of any other button only takes the focus. A left double-click anywhere in
 // the viewport, below the last row too, emits viewportDoubleClicked after the first click has
-// done its work.
+// done its work. The second press of a double-click emits no pressing: the gesture began with
+// the first. A double-click that comes without its first press (when that press went to a widget
+// that has gone since) emits pressing for itself first.
 //
 // Keyboard: the cursor keys move the current cell; Enter, from the main row or the keypad and
 // with any modifiers, emits enterPressed, the keyboard's way to pick the current cell. A main-menu
@@ -45,4 +47,10 @@ private:
 
     // The press was kept from the table, so its release is too.
     bool m_bSkipRelease = false;
+    // The last press this view saw: its button and time, to tell whether a double-click follows
+    // it.
+    Qt::MouseButton m_lastPressButton = Qt::NoButton;
+    quint64 m_lastPressTime = 0;
+    // Inside the table's double-click handling, which may run a press of its own.
+    bool m_bInDoubleClick = false;
 };
