@@ -5,6 +5,7 @@
 // palette, the candidate menu) commits the composition first: the box then holds what the user
 // saw in it, the palette is filtered on that, and a pick takes a word of what is shown.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -22,6 +23,10 @@ public:
     // method is asked first; where it leaves the composition open (there is none, or the box
     // does not have the focus), the text shown is committed here and the input method told to
     // drop its composition. Does nothing when no composition is open.
+    //
+    // Some input methods (Mozc through ibus) commit their composition once more when they are
+    // told to drop it, after the commit has been made: that repeat, the same text committed with
+    // no composition open in between, shortly after, is dropped.
     void Commit();
 
 protected:
@@ -30,4 +35,7 @@ protected:
 private:
     QLineEdit* m_pBox;
     QString m_preedit;
+    // The text of the last commit made here, while its repeat may still come.
+    QString m_committed;
+    QElapsedTimer m_sinceCommit;
 };
