@@ -111,6 +111,7 @@ private slots:
     void kanaButtonsTakeTheFocusByTabOnly();
     void eachUseOfThePaletteCommitsTheCompositionFirst_data();
     void eachUseOfThePaletteCommitsTheCompositionFirst();
+    void inputMethodRepeatOfTheCommitIsDropped();
     void doubleClickPlacesTheWordPressedEvenIfThePressRefills();
     void candidateMenuKeepsItsWordsWhileThePaletteChanges();
 
@@ -952,6 +953,33 @@ void TestPalette::eachUseOfThePaletteCommitsTheCompositionFirst()
                  QString::fromStdU16String(SheetCell(2, 1)), QString::fromStdU16String(SheetCell(3, 1)) }),
         sheet);
     QVERIFY(!CandidateMenu()->isVisible());
+}
+
+void TestPalette::inputMethodRepeatOfTheCommitIsDropped()
+{
+    Window();
+    Compose(QStringLiteral("いぬ"));
+    QTest::mouseClick(KanaButton(17), Qt::LeftButton); // す: commits いぬ
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬ"));
+    const auto commit = [&](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(Filter(), &event);
+    };
+    // The input method commits the same text once more when told to drop its composition: that
+    // repeat changes nothing. The next commit is the user's again.
+    commit(QString());
+    commit(QStringLiteral("いぬ"));
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬ"));
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "すいか", "", "" }));
+    commit(QStringLiteral("いぬ"));
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬいぬ"));
+    // A commit of other text ends the wait for the repeat.
+    Compose(QStringLiteral("か"));
+    QTest::mouseClick(KanaButton(17), Qt::LeftButton);
+    commit(QStringLiteral("め"));
+    commit(QStringLiteral("か"));
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬいぬかめか"));
 }
 
 void TestPalette::doubleClickPlacesTheWordPressedEvenIfThePressRefills()
