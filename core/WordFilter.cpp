@@ -76,12 +76,10 @@ void TPalette::Assign(const TRecordList* list, std::vector<std::uint32_t> matche
 
 std::vector<std::uint32_t>& TPalette::MatchesToRefill()
 {
-    if (m_pMatches.use_count() > 1) {
-        // A holder keeps the old list as it is; the new one starts with room for as many.
-        auto fresh = std::make_shared<std::vector<std::uint32_t>>();
-        fresh->reserve(m_pMatches->capacity());
-        m_pMatches = std::move(fresh);
-    }
+    // A holder keeps the old list as it is. The new one grows with what the filter finds, so it
+    // touches no more memory than this result needs.
+    if (m_pMatches.use_count() > 1)
+        m_pMatches = std::make_shared<std::vector<std::uint32_t>>();
     return *m_pMatches;
 }
 

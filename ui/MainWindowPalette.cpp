@@ -167,8 +167,13 @@ int TfrmMain::BuildCandidateMenu()
     // The palette's non-empty cells, row by row: each is one row that places its exact word.
     m_pCandidateModel->Refill(m_palette);
     const int count = m_pCandidateModel->rowCount();
+    if (count > 1)
+        return count;
+    // No menu opens: its model need not hold on to the palette's matches.
+    const std::u16string word(m_pCandidateModel->Word(0));
+    m_pCandidateModel->Clear();
     if (count == 1)
-        PlaceWord(std::u16string(m_pCandidateModel->Word(0)));
+        PlaceWord(word);
     return count;
 }
 
