@@ -4,7 +4,7 @@
 
 TCandidateList::TCandidateList(const TPalette& palette)
     : m_pList(palette.List())
-    , m_pMatches(&palette.Matches())
+    , m_pMatches(palette.SharedMatches())
 {
     if (m_pList == nullptr)
         return;
@@ -31,8 +31,5 @@ std::u16string_view TCandidateList::Word(std::size_t index) const
         return blank - static_cast<std::size_t>(&blank - m_blanks.data()) <= index;
     });
     const std::size_t at = index + static_cast<std::size_t>(behind - m_blanks.begin());
-    // A palette refilled since gives text of the new matches, never a read past them.
-    if (at >= m_pMatches->size())
-        return {};
     return m_pList->Items(static_cast<int>((*m_pMatches)[at])).Word;
 }

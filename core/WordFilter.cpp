@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -62,10 +63,24 @@ void FilterWordsInto(
     FilterBufferScan(list, filter, headMatch, out);
 }
 
+TPalette::TPalette()
+    : m_pMatches(std::make_shared<std::vector<std::uint32_t>>())
+{
+}
+
 void TPalette::Assign(const TRecordList* list, std::vector<std::uint32_t> matches)
 {
     m_pList = list;
-    m_matches = std::move(matches);
+    m_pMatches = std::make_shared<std::vector<std::uint32_t>>(std::move(matches));
+}
+
+std::vector<std::uint32_t>& TPalette::MatchesToRefill()
+{
+    // A holder keeps the old list as it is. The new one grows with what the filter finds, so it
+    // touches no more memory than this result needs.
+    if (m_pMatches.use_count() > 1)
+        m_pMatches = std::make_shared<std::vector<std::uint32_t>>();
+    return *m_pMatches;
 }
 
 std::u16string_view TPalette::Cell(int col, int row) const
@@ -73,17 +88,19 @@ std::u16string_view TPalette::Cell(int col, int row) const
     if (m_pList == nullptr || col < 0 || col >= kColCount || row < 0)
         return {};
     const std::size_t at = static_cast<std::size_t>(row) * kColCount + static_cast<std::size_t>(col);
-    if (at >= m_matches.size())
+    const std::vector<std::uint32_t>& matches = *m_pMatches;
+    if (at >= matches.size())
         return {};
-    return m_pList->Items(static_cast<int>(m_matches[at])).Word;
+    return m_pList->Items(static_cast<int>(matches[at])).Word;
 }
 
 void TPalette::Refill(const TRecordList& list, std::u16string_view filter, bool headMatch, bool romaji)
 {
+    std::vector<std::uint32_t>& matches = MatchesToRefill();
     if (headMatch)
-        FilterWordsInto(list, filter, true, m_matches);
+        FilterWordsInto(list, filter, true, matches);
     else
-        FilterBoxWordsInto(list, filter, romaji, m_matches);
+        FilterBoxWordsInto(list, filter, romaji, matches);
     m_pList = &list;
 }
 

@@ -28,6 +28,13 @@ void TCandidateModel::Refill(const TPalette& palette)
     endResetModel();
 }
 
+void TCandidateModel::Clear()
+{
+    beginResetModel();
+    m_candidates = TCandidateList();
+    endResetModel();
+}
+
 std::u16string_view TCandidateModel::Word(int row) const
 {
     return row < 0 ? std::u16string_view() : m_candidates.Word(static_cast<std::size_t>(row));

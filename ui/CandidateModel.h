@@ -23,6 +23,8 @@ public:
     // Takes the palette's present candidates, in one model reset. The model reads the palette
     // until the next refill.
     void Refill(const TPalette& palette);
+    // No candidates: lets go of the palette's matches, so that its next refill reuses them.
+    void Clear();
     const TCandidateList& Candidates() const { return m_candidates; }
     // The exact word of row (empty text outside the rows).
     std::u16string_view Word(int row) const;

@@ -4,6 +4,7 @@
 
 #include "CandidateModel.h"
 #include "CandidatePopup.h"
+#include "FilterComposition.h"
 #include "KanaButton.h"
 #include "PaletteModel.h"
 #include "PaletteView.h"
@@ -61,6 +62,7 @@ void TfrmMain::ConnectPalette()
     m_pCandidateModel = new TCandidateModel(mnuFilter);
     mnuFilter->SetModel(m_pCandidateModel);
 
+    m_pFilterComposition = new TFilterComposition(edtFilter);
     connect(edtFilter, &QLineEdit::textChanged, this, Guarded(&TfrmMain::edtFilterChange));
     edtFilter->installEventFilter(
         new TKeyPressFilter(edtFilter, [keyDown = Guarded(&TfrmMain::edtFilterKeyDown)](QKeyEvent& event) {
@@ -70,9 +72,10 @@ void TfrmMain::ConnectPalette()
             keyDown(key);
             return key == 0;
         }));
+    connect(sgData, &TPaletteView::pressing, this, Guarded(&TfrmMain::sgDataMouseDown));
     connect(sgData, &TPaletteView::viewportDoubleClicked, this, Guarded(&TfrmMain::sgDataDblClick));
-    // Enter on the palette picks its current cell exactly as a double-click does.
-    connect(sgData, &TPaletteView::enterPressed, this, Guarded(&TfrmMain::sgDataDblClick));
+    // Enter on the palette picks its current cell, the keyboard's double-click.
+    connect(sgData, &TPaletteView::enterPressed, this, Guarded(&TfrmMain::PlaceCurrentCell));
     connect(mnuFilter, &TCandidatePopup::picked, this, Guarded(&TfrmMain::FilterMenuProc));
 }
 
@@ -130,8 +133,14 @@ void TfrmMain::FilterByKana(const QPushButton& button)
     FilterWords(AsciiLowerCase(button.text().toStdU16String()), true);
 }
 
+void TfrmMain::CommitFilterComposition()
+{
+    m_pFilterComposition->Commit();
+}
+
 void TfrmMain::FilterBtnClick(QPushButton* sender)
 {
+    CommitFilterComposition();
     FilterByKana(*sender);
 }
 
@@ -139,12 +148,16 @@ void TfrmMain::ButtonMouseUp(QPushButton* sender, Qt::MouseButton button)
 {
     if (button != Qt::RightButton)
         return;
+    CommitFilterComposition();
     FilterByKana(*sender);
     OfferCandidates();
 }
 
 void TfrmMain::OfferCandidates()
 {
+    // The menu is built from what the palette shows once the composition is committed, and keeps
+    // those candidates while it is open, whatever refills the palette meanwhile.
+    CommitFilterComposition();
     if (BuildCandidateMenu() > 1)
         PopUpCandidateMenu();
 }
@@ -154,8 +167,13 @@ int TfrmMain::BuildCandidateMenu()
     // The palette's non-empty cells, row by row: each is one row that places its exact word.
     m_pCandidateModel->Refill(m_palette);
     const int count = m_pCandidateModel->rowCount();
+    if (count > 1)
+        return count;
+    // No menu opens: its model need not hold on to the palette's matches.
+    const std::u16string word(m_pCandidateModel->Word(0));
+    m_pCandidateModel->Clear();
     if (count == 1)
-        PlaceWord(std::u16string(m_pCandidateModel->Word(0)));
+        PlaceWord(word);
     return count;
 }
 
@@ -164,7 +182,28 @@ void TfrmMain::PopUpCandidateMenu()
     mnuFilter->PopUp(QCursor::pos());
 }
 
+void TfrmMain::sgDataMouseDown(QPoint pos, Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) {
+        // A press beside the cells leaves the current cell, whose word a double-click places.
+        const QModelIndex under = sgData->indexAt(pos);
+        const QModelIndex cell = under.isValid() ? under : sgData->currentIndex();
+        m_pressedWord = cell.isValid() ? m_palette.Cell(cell.column(), cell.row()) : std::u16string_view();
+    }
+    CommitFilterComposition();
+}
+
 void TfrmMain::sgDataDblClick()
+{
+    // Each double-click follows the press that noted its word.
+    if (!m_pressedWord) {
+        PlaceCurrentCell();
+        return;
+    }
+    PlaceWord(*std::exchange(m_pressedWord, std::nullopt));
+}
+
+void TfrmMain::PlaceCurrentCell()
 {
     const QModelIndex current = sgData->currentIndex();
     const std::u16string_view word

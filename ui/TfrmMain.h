@@ -22,6 +22,7 @@
 #include "WordFilter.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QSize>
 
 #include <memory>
@@ -43,6 +44,7 @@ class QWidget;
 class TCandidateModel;
 class TMessageBar;
 class TCandidatePopup;
+class TFilterComposition;
 class TSettingsFile;
 class TSheetModel;
 class TSheetView;
@@ -130,7 +132,19 @@ private:
     void OfferCandidates();
     // Head match on a kana button's caption, ASCII-lower-cased.
     void FilterByKana(const QPushButton& button);
+    // A double-click in the palette places the word that was under the pointer when its first
+    // press went down (the current cell's, below the last row), even if that press refilled the
+    // palette.
     void sgDataDblClick();
+    // Enter on the palette: the current cell's word.
+    void PlaceCurrentCell();
+    // A mouse button went down in the palette at pos: notes the word under the pointer for a
+    // double-click, then commits the filter box's composition (which may refill the palette).
+    void sgDataMouseDown(QPoint pos, Qt::MouseButton button);
+    // Commits an open composition of the filter box, which filters on the committed text. Runs
+    // first wherever the palette is used from outside the box, so that a pick takes a word of
+    // what the user sees.
+    void CommitFilterComposition();
     // key: the key code (13 for Enter); set to 0 to consume it.
     void edtFilterKeyDown(int& key);
     // row: the chosen row of the candidate menu's model.
@@ -249,6 +263,10 @@ private:
     TSheetModel* m_pSheetModel = nullptr;
     TPaletteModel* m_pPaletteModel = nullptr;
     TCandidateModel* m_pCandidateModel = nullptr;
+    TFilterComposition* m_pFilterComposition = nullptr;
+    // The word under the pointer when a left button last went down in the palette; the next
+    // double-click places it.
+    std::optional<std::u16string> m_pressedWord;
     std::unique_ptr<TMenuActionItem> m_pMenuRoot;
     // The outer size asked for, applied once the frame is known (ApplyOuterSize).
     QSize m_outerSizeWanted;

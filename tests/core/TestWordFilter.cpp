@@ -252,6 +252,39 @@ TEST(CandidateList, NonEmptyCellsInOrderDuplicatesKeptBlanksSkipped)
     EXPECT_EQ(TCandidateList(TPalette {}).Count(), 0U) << "no filter has run";
 }
 
+TEST(CandidateList, KeepsItsCandidatesWhateverThePaletteShowsLater)
+{
+    const TRecordList list = ListOf({ { u"蚊", u"", u"か" }, { u"犬", u"", u"いぬ" }, { u"貝", u"", u"かい" },
+        { u"猫", u"", u"ねこ" }, { u"", u"", u"かう" } });
+    TPalette palette;
+    palette.Refill(list, u"か", true);
+    {
+        const TCandidateList candidates(palette);
+        const auto words = [&] {
+            std::vector<std::u16string_view> taken;
+            for (std::size_t i = 0; i <= candidates.Count(); ++i)
+                taken.push_back(candidates.Word(i));
+            return taken;
+        };
+        const std::vector<std::u16string_view> taken { u"蚊", u"貝", u"" };
+        ASSERT_EQ(words(), taken);
+        // Fewer matches, then more, then the same number of others.
+        const std::u16string_view filters[] = { u"いぬ", u"", u"犬" };
+        for (const std::u16string_view filter : filters) {
+            SCOPED_TRACE(&filter - filters);
+            palette.Refill(list, filter, false);
+            EXPECT_EQ(words(), taken);
+            EXPECT_EQ(candidates.Lengths(), (std::vector<std::uint16_t> { 1, 1 }));
+        }
+        EXPECT_EQ(palette.Cell(0, 0), u"犬");
+    }
+    // Once no one holds them, a refill reuses the palette's own storage.
+    const std::uint32_t* storage = palette.Matches().data();
+    palette.Refill(list, u"ね", false);
+    EXPECT_EQ(palette.Cell(0, 0), u"猫");
+    EXPECT_EQ(palette.Matches().data(), storage);
+}
+
 TEST(KanaButtons, EnabledExactlyWhenSomeReadingBeginsWithThatUnit)
 {
     const auto enabledOf = [](const std::vector<TRecListItem>& items) {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -107,6 +109,11 @@ private slots:
     void paletteAndMenuAtAHundredThousandsOfHits();
     void disabledAndOtherMouseButtonsDoNothing();
     void kanaButtonsTakeTheFocusByTabOnly();
+    void eachUseOfThePaletteCommitsTheCompositionFirst_data();
+    void eachUseOfThePaletteCommitsTheCompositionFirst();
+    void inputMethodRepeatOfTheCommitIsDropped();
+    void doubleClickPlacesTheWordPressedEvenIfThePressRefills();
+    void candidateMenuKeepsItsWordsWhileThePaletteChanges();
 
     void shortCutTextsInTheMenu();
     void boundKeysRunTheirCommands();
@@ -153,6 +160,36 @@ private:
         return Palette()->visualRect(Palette()->model()->index(row, col)).center();
     }
 
+    // Opens a composition in the filter box, as an input method does: the text is shown in the
+    // box but is not yet its text.
+    void Compose(const QString& preedit)
+    {
+        Filter()->setFocus();
+        QTRY_VERIFY(Filter()->hasFocus());
+        QInputMethodEvent event(preedit, {});
+        QApplication::sendEvent(Filter(), &event);
+    }
+
+    // A left double-click on the palette as the window system delivers it: press, release,
+    // double-click, release; between runs between the first release and the double-click.
+    void DoubleClick(QPoint at, const std::function<void()>& between = {})
+    {
+        QWidget* viewport = Palette()->viewport();
+        const QPoint global = viewport->mapToGlobal(at);
+        const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+            event.setTimestamp(m_mouseTime += 20);
+            QApplication::sendEvent(viewport, &event);
+        };
+        m_mouseTime += 10000;
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        if (between)
+            between();
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+
     // Writes a vocabulary of count words "<prefix><i>" all read as reading, and opens the window
     // with it.
     void WindowWithWords(const QString& prefix, int count, const QString& reading);
@@ -162,6 +199,7 @@ private:
     std::unique_ptr<QAbstractItemModelTester> m_pTester;
     QStringList m_errors;
     QStringList m_questions;
+    quint64 m_mouseTime = 0;
 };
 
 void TestPalette::init()
@@ -849,6 +887,164 @@ void TestPalette::kanaButtonsTakeTheFocusByTabOnly()
     // Tab reaches the first enabled button.
     QTest::keyClick(Filter(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), KanaButton(0));
+}
+
+namespace {
+
+// The ways to use the palette from outside the filter box.
+enum class PaletteUse { KanaClick, KanaRightClick, PaletteClick, FilterEnter };
+
+} // namespace
+
+void TestPalette::eachUseOfThePaletteCommitsTheCompositionFirst_data()
+{
+    QTest::addColumn<PaletteUse>("use");
+    // The palette after the use, and the sheet's first row once Enter in the filter box has
+    // placed the palette's one word too.
+    QTest::addColumn<QStringList>("palette");
+    QTest::addColumn<QStringList>("sheet");
+    QTest::newRow("kana click") << PaletteUse::KanaClick << QStringList { "すいか", "", "" }
+                                << QStringList { "すいか", "", "" };
+    QTest::newRow("kana right-click") << PaletteUse::KanaRightClick << QStringList { "すいか", "", "" }
+                                      << QStringList { "すいか", "すいか", "" };
+    QTest::newRow("palette click") << PaletteUse::PaletteClick << QStringList { "いぬ", "", "" }
+                                   << QStringList { "いぬ", "", "" };
+    QTest::newRow("filter box Enter")
+        << PaletteUse::FilterEnter << QStringList { "いぬ", "", "" } << QStringList { "いぬ", "いぬ", "" };
+}
+
+void TestPalette::eachUseOfThePaletteCommitsTheCompositionFirst()
+{
+    QFETCH(PaletteUse, use);
+    QFETCH(QStringList, palette);
+    QFETCH(QStringList, sheet);
+    Window();
+    QTest::mouseClick(KanaButton(5), Qt::LeftButton); // か
+    const QStringList kaWords { "かさ", "かめ", "カメラ", "", "", "" };
+    Compose(QStringLiteral("いぬ"));
+    // The palette follows the committed text only.
+    QCOMPARE(Filter()->text(), QString());
+    QCOMPARE(Words(*Palette()->model()), kaWords);
+
+    switch (use) {
+    case PaletteUse::KanaClick:
+        QTest::mouseClick(KanaButton(17), Qt::LeftButton); // す
+        break;
+    case PaletteUse::KanaRightClick:
+        QTest::mouseClick(KanaButton(17), Qt::RightButton);
+        break;
+    case PaletteUse::PaletteClick:
+        QTest::mouseClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(1, 0));
+        QVERIFY(Palette()->hasFocus());
+        break;
+    case PaletteUse::FilterEnter:
+        QTest::keyClick(Filter(), Qt::Key_Return);
+        break;
+    }
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬ"));
+    QCOMPARE(Words(*Palette()->model()), palette);
+
+    // Nothing is left to commit: Enter in the filter box takes the palette as shown.
+    Filter()->setFocus();
+    QTRY_VERIFY(Filter()->hasFocus());
+    QTest::keyClick(Filter(), Qt::Key_Return);
+    QCOMPARE(Words(*Palette()->model()), palette);
+    QCOMPARE((QStringList { QString::fromStdU16String(SheetCell(1, 1)),
+                 QString::fromStdU16String(SheetCell(2, 1)), QString::fromStdU16String(SheetCell(3, 1)) }),
+        sheet);
+    QVERIFY(!CandidateMenu()->isVisible());
+}
+
+void TestPalette::inputMethodRepeatOfTheCommitIsDropped()
+{
+    Window();
+    Compose(QStringLiteral("いぬ"));
+    QTest::mouseClick(KanaButton(17), Qt::LeftButton); // す: commits いぬ
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬ"));
+    const auto commit = [&](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(Filter(), &event);
+    };
+    // The input method commits the same text once more when told to drop its composition: that
+    // repeat changes nothing. The next commit is the user's again.
+    commit(QString());
+    commit(QStringLiteral("いぬ"));
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬ"));
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "すいか", "", "" }));
+    commit(QStringLiteral("いぬ"));
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬいぬ"));
+    // A commit of other text ends the wait for the repeat.
+    Compose(QStringLiteral("か"));
+    QTest::mouseClick(KanaButton(17), Qt::LeftButton);
+    commit(QStringLiteral("め"));
+    commit(QStringLiteral("か"));
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬいぬかめか"));
+}
+
+void TestPalette::doubleClickPlacesTheWordPressedEvenIfThePressRefills()
+{
+    Window();
+    const QPoint belowLastRow = CellCentre(0, 0) + QPoint(0, 3 * Palette()->rowHeight(0));
+
+    // The first press commits いぬ and refills the palette under the pointer; the word that was
+    // under it is placed. The current cell follows the press on the new contents.
+    QTest::mouseClick(KanaButton(5), Qt::LeftButton); // か: かさ かめ カメラ
+    Compose(QStringLiteral("いぬ"));
+    DoubleClick(CellCentre(1, 0));
+    QCOMPARE(SheetCell(1, 1), u"かめ");
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬ"));
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "いぬ", "", "" }));
+    QCOMPARE(Palette()->currentIndex(), Palette()->model()->index(0, 1));
+
+    // Refilled between the press and the double-click: the word pressed all the same.
+    QTest::mouseClick(KanaButton(5), Qt::LeftButton);
+    DoubleClick(CellCentre(2, 0), [&] { Filter()->setText(QStringLiteral("うし")); });
+    QCOMPARE(SheetCell(2, 1), u"カメラ");
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "うし", "うし", "" }));
+
+    // Below the last row: the cell current when the button went down.
+    QTest::mouseClick(KanaButton(5), Qt::LeftButton);
+    QTest::mouseClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(0, 0));
+    Filter()->clear();
+    Compose(QStringLiteral("いぬ"));
+    DoubleClick(belowLastRow);
+    QCOMPARE(SheetCell(3, 1), u"かさ");
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "いぬ", "", "" }));
+
+    // A double-click whose first press this palette did not see is a press of its own.
+    QTest::mouseClick(KanaButton(5), Qt::LeftButton);
+    Filter()->clear();
+    Compose(QStringLiteral("うし"));
+    QTest::mouseDClick(Palette()->viewport(), Qt::LeftButton, {}, CellCentre(2, 0));
+    QCOMPARE(SheetCell(1, 2), u"カメラ");
+    QCOMPARE(Words(*Palette()->model()), QStringList({ "うし", "うし", "" }));
+}
+
+void TestPalette::candidateMenuKeepsItsWordsWhileThePaletteChanges()
+{
+    Window();
+    Compose(QStringLiteral("いぬ"));
+    // The composition is committed before the kana's words are offered.
+    QTest::mouseClick(KanaButton(5), Qt::RightButton); // か
+    QCOMPARE(Filter()->text(), QStringLiteral("いぬ"));
+    QTRY_VERIFY(CandidateMenu()->isVisible());
+    const QStringList offered { "かさ", "かめ", "カメラ" };
+    // The palette is refilled while the menu is open, with more words, then with fewer: the
+    // menu's rows keep showing and placing their own words.
+    for (const QString& filter : { QStringLiteral("a"), QStringLiteral("うし") }) {
+        Filter()->setText(filter);
+        QVERIFY(Words(*Palette()->model()).first(2) != offered.first(2));
+        QCOMPARE(CandidateCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(Candidate(row), offered[row]);
+            QCOMPARE(Candidate(row, Qt::DisplayRole), offered[row]);
+            QCOMPARE(CandidateMenu()->ShownText(row), offered[row]);
+        }
+    }
+    CandidateMenu()->repaint();
+    ClickCandidate(2);
+    QCOMPARE(SheetCell(1, 1), u"カメラ");
 }
 
 // --- Shortcuts ---------------------------------------------------------------------------------
