@@ -1,6 +1,7 @@
 #include "FileReplacement.h"
 
 #include "Exceptions.h"
+#include "LinkRule.h"
 #include "SideFile.h"
 #include "Utf.h"
 
@@ -114,6 +115,9 @@ std::string ReplacementTarget(const std::string& path)
         struct stat st { };
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current;
+        struct stat folder { };
+        if (::stat(DirectoryOf(current).c_str(), &folder) != 0 || !MayFollowLink(st, folder, ::geteuid()))
+            throw EFCreateError(FromUtf8(path), OtherUsersLinkText());
         std::string to(4096, '\0');
         const ssize_t n = ::readlink(current.c_str(), to.data(), to.size());
         if (n < 0)

@@ -3,7 +3,8 @@
 // directory as the file, is flushed to disk, and is then renamed over the old file, so a failed
 // write leaves the old file byte for byte and a reader sees either version whole.
 //
-// A symbolic link is followed to the file it names (which need not exist yet): that file is
+// A symbolic link that the program may follow (LinkRule.h) is followed to the file it names
+// (which need not exist yet): that file is
 // replaced in its own directory and the link stays a link. A hard link still splits: the name
 // replaced gets the new file, the other names keep the old one.
 
@@ -14,7 +15,9 @@
 #include <string_view>
 
 // The file that replacing path replaces: path itself, or what the chain of symbolic links that
-// starts there names. Raises EFCreateError (path, system error text) for a loop of links.
+// starts there names. Raises EFCreateError (path, system error text) for a loop of links, and
+// for a link in the chain that the program may not follow (LinkRule.h): nothing is then written
+// through it or renamed.
 std::string ReplacementTarget(const std::string& path);
 
 // Replaces the file at path with bytes, keeping its permission bits (a new file gets those the

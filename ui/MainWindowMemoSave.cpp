@@ -3,6 +3,7 @@
 
 #include "ErrorBox.h"
 #include "FileIO.h"
+#include "LinkRule.h"
 #include "MemoFiles.h"
 #include "TfrmMain.h"
 
@@ -25,10 +26,10 @@ std::optional<std::string> TfrmMain::WriteMemo()
     std::optional<std::string> kept;
     if (!m_sSideMemoPath.empty()) {
         kept = ::SaveMemo(m_sheet, m_sSideMemoPath, m_sideMemoFile);
-    } else if (!m_bMemoRead && FileExists(memoPath)) {
+    } else if ((!m_bMemoRead && FileExists(memoPath)) || IsOtherUsersLink(memoPath)) {
         // After a failed start the sheet does not hold the memo on disk: writing it would replace
         // the user's memo with whatever was placed since. That file stays as it is, and this
-        // run's memo goes beside it.
+        // run's memo goes beside it; so it does when another user has put a link there since.
         m_sSideMemoPath = ::SaveMemoBeside(m_sheet, memoPath, std::time(nullptr));
         if (const auto stamp = StampOf(m_sSideMemoPath))
             m_sideMemoFile.NoteWritten(*stamp);
@@ -65,7 +66,8 @@ void TfrmMain::NameSideMemo()
     if (m_sSideMemoPath.empty() || m_bSideMemoNamed)
         return;
     m_bSideMemoNamed = true;
-    const QString text = QStringLiteral("now.csv は読み込めなかったため、そのまま残しました。\n"
+    const QString text = QStringLiteral("now.csv は読み込めなかったか、ほかのユーザーが置いたリンクのため、"
+                                        "そのまま残しました。\n"
                                         "今回のメモは次のファイルに保存しました。\n%1");
     ShowNoticeBox(this, text.arg(QString::fromStdString(m_sSideMemoPath)));
 }
