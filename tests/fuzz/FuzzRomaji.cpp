@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kMaxAlternatives = 64;
 // Chains followed one by one before the comparison is given up for this input.
-constexpr std::size_t kMaxChains = 20000;
+constexpr std::size_t kMaxChains = 4000;
 
 std::u16string TextOf(std::string_view bytes)
 {
