@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -93,13 +94,21 @@ bool IsConsonant(char c)
     return c >= 'a' && c <= 'z' && !IsVowel(c);
 }
 
+// The table in order of spelling, for a binary search: every letter read looks up to four
+// spellings.
+constexpr auto kSyllablesBySpelling = [] {
+    std::array<TSyllable, std::size(kSyllables)> sorted {};
+    std::copy(std::begin(kSyllables), std::end(kSyllables), sorted.begin());
+    std::sort(sorted.begin(), sorted.end(),
+        [](const TSyllable& a, const TSyllable& b) { return a.Romaji < b.Romaji; });
+    return sorted;
+}();
+
 const TSyllable* FindSyllable(std::string_view romaji)
 {
-    for (const TSyllable& s : kSyllables) {
-        if (s.Romaji == romaji)
-            return &s;
-    }
-    return nullptr;
+    const auto at = std::lower_bound(kSyllablesBySpelling.begin(), kSyllablesBySpelling.end(), romaji,
+        [](const TSyllable& s, std::string_view r) { return s.Romaji < r; });
+    return at != kSyllablesBySpelling.end() && at->Romaji == romaji ? &*at : nullptr;
 }
 
 // Each tail kept once, and none that begins with another: an occurrence of the longer one holds
