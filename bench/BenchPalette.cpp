@@ -12,6 +12,7 @@
 #include "CandidatePopup.h"
 #include "PaletteModel.h"
 #include "RatioReporter.h"
+#include "RomajiFilter.h"
 #include "TfrmMain.h"
 #include "WordFilter.h"
 
@@ -25,6 +26,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -65,13 +67,16 @@ protected:
 // A program directory holding the set's word list, and the main window started in it.
 class TWindowInDir final {
 public:
-    explicit TWindowInDir(const TBenchSet& set)
+    // romaji: the filter box reads romaji ([Filter] Romaji=1).
+    explicit TWindowInDir(const TBenchSet& set, bool romaji = false)
     {
         std::string pattern = (fs::temp_directory_path() / "pelmora-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         m_dir = pattern;
         fs::create_symlink(fs::absolute(set.path), m_dir / "DECO.csv");
+        if (romaji)
+            std::ofstream(m_dir / "Pelmora.ini") << "[Filter]\nRomaji=1\n";
         window = std::make_unique<TfrmMain>((m_dir / "Pelmora").string());
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -176,8 +181,45 @@ void RegisterMenu(const TBenchSet& set, const TBenchQuery& q, const std::string&
     }));
 }
 
+// The key event to the repainted palette with the filter box reading romaji: typed romaji, and a
+// held-down n key (32 letters of "n", each one more letter whose readings must all be merged).
+void RegisterRomajiKeyPaint(const TBenchSet& set)
+{
+    const std::pair<std::string, std::u16string> queries[] = {
+        { "ka", u"ka" },
+        { "kan", u"kan" },
+        { "toukyou", u"toukyou" },
+        { "n32", std::u16string(32, u'n') },
+    };
+    for (const auto& [label, text] : queries) {
+        const std::string name = "keypaint/" + set.name + "/romaji-" + label + "/romaji";
+        Steady(benchmark::RegisterBenchmark(name.c_str(), [set, text](benchmark::State& state) {
+            TWindowInDir w(set, true);
+            TPaintWatch watch(w.palette->viewport());
+            const QString typed = QString::fromStdU16String(text);
+            TimeBesideRawScan(
+                state, LoadedList(set).Buffer(), text.front(),
+                [&] {
+                    w.edit->selectAll();
+                    TypeAndWaitForPaint(w.edit, watch, kNoMatch);
+                    w.edit->selectAll();
+                },
+                [&] { TypeAndWaitForPaint(w.edit, watch, typed); });
+            std::vector<std::uint32_t> matches;
+            FilterBoxWordsInto(LoadedList(set), text, true, matches);
+            const auto expected = 1 + matches.size() / TPalette::kColCount;
+            if (!watch.painted)
+                state.SkipWithError("the palette was not repainted");
+            else if (w.edit->text() != typed
+                || static_cast<std::size_t>(w.palette->model()->rowCount()) != expected)
+                state.SkipWithError("the key did not refill the palette with the romaji matches");
+        }));
+    }
+}
+
 void RegisterSet(const TBenchSet& set)
 {
+    RegisterRomajiKeyPaint(set);
     for (const TBenchQuery& q : BenchQueries()) {
         const std::string tail = set.name + "/" + q.label + "/" + (q.headMatch ? "head" : "substring");
         Steady(benchmark::RegisterBenchmark(("model/" + tail).c_str(), [set, q](benchmark::State& state) {

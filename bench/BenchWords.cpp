@@ -8,6 +8,7 @@
 #include "RatioReporter.h"
 #include "RecordList.h"
 #include "RomajiFilter.h"
+#include "RomajiKana.h"
 #include "WordFilter.h"
 
 #include <benchmark/benchmark.h>
@@ -129,6 +130,34 @@ void RegisterSet(const TBenchSet& set)
         ->Unit(benchmark::kMillisecond);
 }
 
+// Reading the filter text as romaji, without a word list: a run of "n" (each one could start
+// ん or the な row, the case that once took time growing with the number of paths) and a mixed
+// text of every kind of spelling.
+void RegisterRomajiReader()
+{
+    const std::string mixed = "kanjinnyuuryokunoshimbunwitchatte-xtulyokyan'ixyo";
+    const std::pair<std::string, std::string> texts[] = {
+        { "n8", std::string(8, 'n') },
+        { "n32", std::string(32, 'n') },
+        { "n64", std::string(64, 'n') },
+        { "mixed49", mixed },
+    };
+    for (const auto& [label, romaji] : texts) {
+        const std::u16string text(romaji.begin(), romaji.end());
+        Steady(benchmark::RegisterBenchmark(("reader//" + label + "/romaji").c_str(),
+                   [text](benchmark::State& state) {
+                       std::size_t kana = 0;
+                       for (auto _ : state) {
+                           const double seconds
+                               = ThreadSeconds([&] { kana = RomajiSearchKana(text).size(); });
+                           state.SetIterationTime(seconds);
+                       }
+                       state.counters["kana"] = static_cast<double>(kana);
+                   }))
+            ->UseManualTime();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,6 +166,7 @@ int main(int argc, char** argv)
     const std::vector<TBenchSet> sets = TakeBenchSets(argc, argv);
     if (sets.empty())
         return 2;
+    RegisterRomajiReader();
     for (const TBenchSet& set : sets)
         RegisterSet(set);
     TRatioReporter reporter;

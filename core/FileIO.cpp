@@ -1,6 +1,7 @@
 #include "FileIO.h"
 
 #include "Exceptions.h"
+#include "LinkRule.h"
 #include "Utf.h"
 
 #include <cerrno>
@@ -39,6 +40,8 @@ int TFileHandle::Close()
 TInputFile::TInputFile(const TFilePath& path)
     : m_path(path.Shown)
 {
+    if (IsOtherUsersLink(path))
+        throw EFOpenError(FromUtf8(m_path), OtherUsersLinkText());
     // O_NONBLOCK: opening a FIFO without a writer would wait for one, and a device may wait too.
     TFileHandle fd(::openat(path.Folder, path.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st { };
@@ -116,7 +119,8 @@ std::optional<TFileBytes> ReadFileIfAny(const TFilePath& path)
 
 bool FileExists(const TFilePath& path)
 {
-    return StampOf(path).has_value();
+    // Another user's link stands for a file the program may not use, but one that is there.
+    return IsOtherUsersLink(path) || StampOf(path).has_value();
 }
 
 std::optional<TFileStamp> StampOf(const TFilePath& path)

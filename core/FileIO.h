@@ -81,7 +81,8 @@ private:
 class TInputFile final {
 public:
     // Raises EFOpenError (full path, system error text) when a regular file is there but cannot
-    // be opened, or holds more than kMaxInputBytes.
+    // be opened, or holds more than kMaxInputBytes, and for a link of another user that the
+    // program may not follow (LinkRule.h), whatever it points to.
     explicit TInputFile(const TFilePath& path);
 
     bool IsOpen() const { return m_fd.Get() >= 0; }
@@ -116,8 +117,9 @@ struct TFileBytes {
 // Reads the whole regular file at path; nothing when there is none (see TInputFile).
 std::optional<TFileBytes> ReadFileIfAny(const TFilePath& path);
 
-// True when a regular file, or a link to one, stands at path. Every question whether a file
-// exists is answered by this rule.
+// True when a regular file, or a link to one, stands at path, or a link of another user that the
+// program may not follow (LinkRule.h). Every question whether a file exists is answered by this
+// rule.
 bool FileExists(const TFilePath& path);
 // The stamp of the regular file at path (links followed); nothing when there is none.
 std::optional<TFileStamp> StampOf(const TFilePath& path);

@@ -1,6 +1,7 @@
 #include "FileReplacement.h"
 
 #include "Exceptions.h"
+#include "LinkRule.h"
 #include "SideFile.h"
 #include "Utf.h"
 
@@ -139,39 +140,16 @@ TReplaced Replace(const TFilePath& path, std::string_view bytes, TKnownFile* kno
     return replaced;
 }
 
-// The path of a link's content to, read from the link at path: relative to the link's folder.
-std::string LinkedPath(const std::string& path, const std::string& to)
-{
-    if (to.front() == '/' || path.find('/') == std::string::npos)
-        return to;
-    return DirectoryOf(path) + to;
-}
-
 } // namespace
 
 TFilePath ReplacementTarget(const TFilePath& path)
 {
-    TFilePath current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st { };
-        if (::fstatat(current.Folder, current.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISLNK(st.st_mode))
-            return current;
-        std::string to(4096, '\0');
-        const ssize_t n = ::readlinkat(current.Folder, current.Name.c_str(), to.data(), to.size());
-        if (n < 0)
-            FailCreate(path, errno);
-        if (static_cast<std::size_t>(n) == to.size())
-            FailCreate(path, ENAMETOOLONG);
-        if (n == 0)
-            FailCreate(path, ENOENT);
-        to.resize(static_cast<std::size_t>(n));
-        if (to.front() == '/')
-            current = TFilePath(to);
-        else
-            current = TFilePath(current.Folder, LinkedPath(current.Name, to), LinkedPath(current.Shown, to));
-    }
-    FailCreate(path, ELOOP);
+    const TLinkChainEnd walk = FollowLinkChain(path);
+    if (walk.Refused)
+        throw EFCreateError(FromUtf8(path.Shown), OtherUsersLinkText());
+    if (walk.Error != 0)
+        FailCreate(path, walk.Error);
+    return walk.End;
 }
 
 bool IsReplacementTemporary(std::string_view name, std::string_view target)

@@ -3,7 +3,8 @@
 // directory as the file, is flushed to disk, and is then renamed over the old file, so a failed
 // write leaves the old file byte for byte and a reader sees either version whole.
 //
-// A symbolic link is followed to the file it names (which need not exist yet): that file is
+// A symbolic link that the program may follow (LinkRule.h) is followed to the file it names
+// (which need not exist yet): that file is
 // replaced in its own directory and the link stays a link. A hard link still splits: the name
 // replaced gets the new file, the other names keep the old one.
 
@@ -16,7 +17,8 @@
 
 // The file that replacing path replaces: path itself, or what the chain of symbolic links that
 // starts there names (a relative link stays relative to path's folder). Raises EFCreateError
-// (path, system error text) for a loop of links.
+// (path, system error text) for a loop of links, and for a link in the chain that the program may
+// not follow (LinkRule.h): nothing is then written through it or renamed.
 TFilePath ReplacementTarget(const TFilePath& path);
 
 // The name pattern of the temporary file a replacement writes beside its target: the target's

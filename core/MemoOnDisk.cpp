@@ -149,7 +149,7 @@ void TMemoOnDisk::SaveAtClose(const TMemoSheet& sheet)
         m_bSideNamedAtClose = true;
         Tell(TMemoNoticeKind::SideFile,
             u"now.csv "
-            u"は読み込めなかったため、そのまま残しました。\n今回のメモは次のファイルに保存しました。\n"
+            u"は読み込めなかったか、ほかのユーザーが置いたリンクのため、そのまま残しました。\n今回のメモは次のファイルに保存しました。\n"
                 + Shown(TargetPath().Shown),
             true);
     }
@@ -177,17 +177,17 @@ std::optional<std::string> TMemoOnDisk::Write(const TMemoSheet& sheet)
     std::optional<std::string> kept;
     if (!m_sideName.empty()) {
         kept = m_files.Replace(m_folder.File(m_sideName), bytes, m_sideKnown);
-    } else if (!m_bRead && m_files.Stamp(MemoPath())) {
+    } else if ((!m_bRead && m_files.Stamp(MemoPath())) || m_files.IsOtherUsersLink(MemoPath())) {
         // After a failed start the sheet does not hold the memo on disk: writing it would replace
         // the user's memo with whatever was placed since. That file stays as it is, and this
-        // run's memo goes beside it.
+        // run's memo goes beside it; so it does when another user has put a link there.
         const TFilePath side = m_files.CreateSide(MemoPath(), bytes, std::time(nullptr));
         m_sideName = BaseNameOf(side.Name);
         if (const auto stamp = m_files.Stamp(TargetPath()))
             m_sideKnown.NoteWritten(*stamp);
         Tell(TMemoNoticeKind::SideFile,
             u"now.csv "
-            u"は読み込めなかったため、そのまま残しています。\n今回のメモは次のファイルに保存しています。\n"
+            u"は読み込めなかったか、ほかのユーザーが置いたリンクのため、そのまま残しています。\n今回のメモは次のファイルに保存しています。\n"
                 + Shown(side.Shown));
     } else {
         kept = m_files.Replace(MemoPath(), bytes, m_memoKnown);

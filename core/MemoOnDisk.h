@@ -12,6 +12,7 @@
 // aside under a dated name (now-YYYYMMDD-HHMMSS.csv); the notice names both files.
 
 #include "FileReplacement.h"
+#include "LinkRule.h"
 #include "MemoSheet.h"
 #include "OpenFolder.h"
 #include "SideFile.h"
@@ -56,6 +57,7 @@ public:
     virtual std::optional<TTextFileRead> Read(const TFilePath& path) { return ReadTextFileIfAny(path); }
     virtual bool IsGuessed(const TFilePath& path);
     virtual std::optional<TFileStamp> Stamp(const TFilePath& path) { return StampOf(path); }
+    virtual bool IsOtherUsersLink(const TFilePath& path) { return ::IsOtherUsersLink(path); }
     virtual std::optional<std::string> Replace(
         const TFilePath& path, std::string_view bytes, TKnownFile& known)
     {

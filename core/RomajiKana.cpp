@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -91,13 +94,21 @@ bool IsConsonant(char c)
     return c >= 'a' && c <= 'z' && !IsVowel(c);
 }
 
+// The table in order of spelling, for a binary search: every letter read looks up to four
+// spellings.
+constexpr auto kSyllablesBySpelling = [] {
+    std::array<TSyllable, std::size(kSyllables)> sorted {};
+    std::copy(std::begin(kSyllables), std::end(kSyllables), sorted.begin());
+    std::sort(sorted.begin(), sorted.end(),
+        [](const TSyllable& a, const TSyllable& b) { return a.Romaji < b.Romaji; });
+    return sorted;
+}();
+
 const TSyllable* FindSyllable(std::string_view romaji)
 {
-    for (const TSyllable& s : kSyllables) {
-        if (s.Romaji == romaji)
-            return &s;
-    }
-    return nullptr;
+    const auto at = std::lower_bound(kSyllablesBySpelling.begin(), kSyllablesBySpelling.end(), romaji,
+        [](const TSyllable& s, std::string_view r) { return s.Romaji < r; });
+    return at != kSyllablesBySpelling.end() && at->Romaji == romaji ? &*at : nullptr;
 }
 
 // Each tail kept once, and none that begins with another: an occurrence of the longer one holds
@@ -138,67 +149,242 @@ std::vector<std::u16string> UnfinishedTails(std::string_view rest)
     return ShortestTails(std::move(tails));
 }
 
-class TReader final {
+} // namespace
+
+TRomajiPosition RomajiReadingAt(std::string_view text, std::size_t at)
+{
+    TRomajiPosition reading;
+    const std::string_view rest = text.substr(at);
+    const char c = rest[0];
+    if (c == '-') {
+        reading.Add(at + 1, u"ー");
+        return reading;
+    }
+    if (c == 'n' && rest.size() > 1 && rest[1] != '\'' && !IsVowel(rest[1]) && rest[1] != 'y') {
+        // n before a consonant: ん. Before another "n" that is also the Hepburn "nna".
+        reading.Add(at + 1, u"ん");
+        if (rest[1] != 'n')
+            return reading;
+    } else if (c == 'm' && rest.size() > 1 && (rest[1] == 'b' || rest[1] == 'p')) {
+        // Hepburn's "m" for ん before b and p: "shimbun", "sempai".
+        reading.Add(at + 1, u"ん");
+        return reading;
+    } else if (IsConsonant(c) && c != 'n' && rest.size() > 1 && (rest[1] == c || rest.starts_with("tch"))) {
+        reading.Add(at + 1, u"っ");
+        return reading;
+    }
+    for (std::size_t len = std::min(kLongestSyllable, rest.size()); len > 0; --len) {
+        if (const TSyllable* s = FindSyllable(rest.substr(0, len))) {
+            reading.Add(at + len, s->Kana);
+            if (!s->Second.empty())
+                reading.Add(at + len, s->Second);
+            return reading;
+        }
+    }
+    // An unfinished syllable can only stand at the end.
+    if (rest.size() < kLongestSyllable)
+        reading.Tails = UnfinishedTails(rest);
+    return reading;
+}
+
+namespace {
+
+// The heads read so far, as a trie of code units: a head is a node, and equal heads reached by
+// different paths are the same node, so the readings that meet at a position merge there.
+class THeadTrie final {
 public:
-    explicit TReader(std::string text)
-        : m_text(std::move(text))
+    static constexpr std::uint32_t kEmpty = 0;
+
+    THeadTrie() { m_nodes.push_back({}); }
+
+    std::uint32_t Append(std::uint32_t head, std::u16string_view kana)
     {
+        for (const char16_t unit : kana)
+            head = Child(head, unit);
+        return head;
     }
 
-    // False when there are too many readings.
-    bool Read(std::size_t at, const std::u16string& head)
+    std::u16string Text(std::uint32_t head) const
     {
-        if (m_result.size() > kMaxAlternatives)
-            return false;
-        if (at == m_text.size())
-            return Emit(head, { u"" });
-        const std::string_view rest = std::string_view(m_text).substr(at);
-        const char c = rest[0];
-        if (c == '-')
-            return Read(at + 1, head + u"ー");
-        if (c == 'n' && rest.size() > 1 && rest[1] != '\'' && !IsVowel(rest[1]) && rest[1] != 'y') {
-            // n before a consonant: ん. Before another "n" that is also the Hepburn "nna".
-            if (!Read(at + 1, head + u"ん"))
-                return false;
-            if (rest[1] != 'n')
-                return true;
-        } else if (c == 'm' && rest.size() > 1 && (rest[1] == 'b' || rest[1] == 'p')) {
-            // Hepburn's "m" for ん before b and p: "shimbun", "sempai".
-            return Read(at + 1, head + u"ん");
-        } else if (IsConsonant(c) && c != 'n' && rest.size() > 1
-            && (rest[1] == c || rest.starts_with("tch"))) {
-            return Read(at + 1, head + u"っ");
-        }
-        for (std::size_t len = std::min(kLongestSyllable, rest.size()); len > 0; --len) {
-            if (const TSyllable* s = FindSyllable(rest.substr(0, len))) {
-                if (!Read(at + len, head + std::u16string(s->Kana)))
-                    return false;
-                return s->Second.empty() || Read(at + len, head + std::u16string(s->Second));
-            }
-        }
-        // An unfinished syllable can only stand at the end.
-        if (rest.size() < kLongestSyllable) {
-            std::vector<std::u16string> tails = UnfinishedTails(rest);
-            if (!tails.empty())
-                return Emit(head, std::move(tails));
-        }
-        return true;
+        std::u16string text;
+        for (; head != kEmpty; head = m_nodes[head].Parent)
+            text.push_back(m_nodes[head].Unit);
+        std::reverse(text.begin(), text.end());
+        return text;
     }
-
-    std::vector<TKanaAlternative> Take() { return std::move(m_result); }
 
 private:
-    bool Emit(const std::u16string& head, std::vector<std::u16string> tails)
+    struct TNode {
+        std::uint32_t Parent = kEmpty;
+        std::uint32_t FirstChild = kEmpty;
+        std::uint32_t NextSibling = kEmpty;
+        char16_t Unit = 0;
+    };
+
+    std::uint32_t Child(std::uint32_t parent, char16_t unit)
     {
-        TKanaAlternative alternative { head, std::move(tails) };
-        if (std::find(m_result.begin(), m_result.end(), alternative) == m_result.end())
-            m_result.push_back(std::move(alternative));
-        return m_result.size() <= kMaxAlternatives;
+        for (std::uint32_t c = m_nodes[parent].FirstChild; c != kEmpty; c = m_nodes[c].NextSibling) {
+            if (m_nodes[c].Unit == unit)
+                return c;
+        }
+        const auto child = static_cast<std::uint32_t>(m_nodes.size());
+        m_nodes.push_back({ parent, kEmpty, m_nodes[parent].FirstChild, unit });
+        m_nodes[parent].FirstChild = child;
+        return child;
     }
 
-    std::string m_text;
-    std::vector<TKanaAlternative> m_result;
+    std::vector<TNode> m_nodes;
 };
+
+// Every reading of text (lower case), or none when there are more than kMaxAlternatives. One pass
+// forward over the positions: each position's reading is worked out once and applied to the set
+// of distinct heads that reach it. Positions from which the text cannot be read to its end are
+// dropped first, so every head kept at a position ends in a reading of its own, and a position
+// with more heads than the limit already means too many readings.
+std::vector<TKanaAlternative> ReadRomaji(std::string_view text)
+{
+    const std::size_t size = text.size();
+    std::vector<TRomajiPosition> readings(size);
+    std::vector<char> live(size + 1, 0);
+    live[size] = 1;
+    for (std::size_t at = size; at-- > 0;) {
+        readings[at] = RomajiReadingAt(text, at);
+        const TRomajiPosition& r = readings[at];
+        bool reaches = !r.Tails.empty();
+        for (std::size_t s = 0; s < r.StepCount; ++s)
+            reaches = reaches || live[r.Steps[s].To] != 0;
+        live[at] = reaches ? 1 : 0;
+    }
+
+    THeadTrie trie;
+    // Heads at the positions ahead: a step goes at most kLongestSyllable letters on.
+    std::array<std::vector<std::uint32_t>, kLongestSyllable + 1> ahead;
+    ahead[0].push_back(THeadTrie::kEmpty);
+    std::vector<std::pair<std::uint32_t, const std::vector<std::u16string>*>> ends;
+    const std::vector<std::u16string> finished { u"" };
+    const auto end = [&](std::uint32_t head, const std::vector<std::u16string>* tails) {
+        const auto same = [&](const auto& e) { return e.first == head && *e.second == *tails; };
+        if (std::none_of(ends.begin(), ends.end(), same))
+            ends.emplace_back(head, tails);
+        return ends.size() <= kMaxAlternatives;
+    };
+    for (std::size_t at = 0; at <= size; ++at) {
+        std::vector<std::uint32_t>& heads = ahead[at % ahead.size()];
+        if (live[at] == 0 || heads.size() > kMaxAlternatives) {
+            if (!heads.empty() && live[at] != 0)
+                return {};
+            heads.clear();
+            continue;
+        }
+        for (const std::uint32_t head : heads) {
+            if (at == size) {
+                if (!end(head, &finished))
+                    return {};
+                continue;
+            }
+            const TRomajiPosition& r = readings[at];
+            if (!r.Tails.empty() && !end(head, &r.Tails))
+                return {};
+            for (std::size_t s = 0; s < r.StepCount; ++s) {
+                if (live[r.Steps[s].To] == 0)
+                    continue;
+                std::vector<std::uint32_t>& next = ahead[r.Steps[s].To % ahead.size()];
+                const std::uint32_t extended = trie.Append(head, r.Steps[s].Kana);
+                if (std::find(next.begin(), next.end(), extended) == next.end())
+                    next.push_back(extended);
+            }
+        }
+        heads.clear();
+    }
+    std::vector<TKanaAlternative> result;
+    result.reserve(ends.size());
+    for (const auto& [head, tails] : ends)
+        result.push_back({ trie.Text(head), *tails });
+    return result;
+}
+
+// Polynomial hashes under two primes below 2^31, joined into one number: equal stretches of text
+// hash alike, different ones almost never do, and a match is always checked unit by unit.
+constexpr std::uint64_t kPrime1 = 2147483647;
+constexpr std::uint64_t kPrime2 = 2147483629;
+constexpr std::uint64_t kBase = 65599;
+
+class TUnitPowers final {
+public:
+    explicit TUnitPowers(std::size_t longest)
+    {
+        m_power1.assign(longest + 1, 1);
+        m_power2.assign(longest + 1, 1);
+        for (std::size_t i = 1; i <= longest; ++i) {
+            m_power1[i] = m_power1[i - 1] * kBase % kPrime1;
+            m_power2[i] = m_power2[i - 1] * kBase % kPrime2;
+        }
+    }
+    std::uint64_t Power1(std::size_t n) const { return m_power1[n]; }
+    std::uint64_t Power2(std::size_t n) const { return m_power2[n]; }
+
+private:
+    std::vector<std::uint64_t> m_power1;
+    std::vector<std::uint64_t> m_power2;
+};
+
+// The hashes of every prefix of a text: any stretch of it hashes in constant time.
+class TPrefixHashes final {
+public:
+    TPrefixHashes(std::u16string_view text, const TUnitPowers& powers)
+        : m_powers(&powers)
+    {
+        m_prefix1.assign(text.size() + 1, 0);
+        m_prefix2.assign(text.size() + 1, 0);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            m_prefix1[i + 1] = (m_prefix1[i] * kBase + text[i]) % kPrime1;
+            m_prefix2[i + 1] = (m_prefix2[i] * kBase + text[i]) % kPrime2;
+        }
+    }
+
+    // The hash of the size units from at.
+    std::uint64_t Of(std::size_t at, std::size_t size) const
+    {
+        const std::uint64_t h1
+            = (m_prefix1[at + size] + kPrime1 - m_prefix1[at] * m_powers->Power1(size) % kPrime1) % kPrime1;
+        const std::uint64_t h2
+            = (m_prefix2[at + size] + kPrime2 - m_prefix2[at] * m_powers->Power2(size) % kPrime2) % kPrime2;
+        return h1 << 32 | h2;
+    }
+
+private:
+    const TUnitPowers* m_powers;
+    std::vector<std::uint64_t> m_prefix1;
+    std::vector<std::uint64_t> m_prefix2;
+};
+
+// The length of the common start of two texts of at least size units each, by halving.
+std::size_t CommonPrefix(const TPrefixHashes& a, const TPrefixHashes& b, std::size_t size)
+{
+    std::size_t lo = 0;
+    std::size_t hi = size;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo + 1) / 2;
+        if (a.Of(0, mid) == b.Of(0, mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+// Whether text holds part anywhere; partHash is part's whole hash.
+bool Holds(
+    std::u16string_view text, const TPrefixHashes& hashes, std::u16string_view part, std::uint64_t partHash)
+{
+    if (part.size() > text.size())
+        return false;
+    for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
+        if (hashes.Of(at, part.size()) == partHash && text.substr(at, part.size()) == part)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -216,10 +402,7 @@ std::vector<TKanaAlternative> RomajiToKana(std::u16string_view text)
     std::string lower;
     for (const char16_t c : text)
         lower.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c));
-    TReader reader(std::move(lower));
-    if (!reader.Read(0, u""))
-        return {};
-    return reader.Take();
+    return ReadRomaji(lower);
 }
 
 std::u16string ToKatakana(std::u16string_view hiragana)
@@ -237,19 +420,42 @@ std::vector<std::u16string> RomajiSearchKana(std::u16string_view text)
     std::vector<std::u16string> all;
     for (const TKanaAlternative& alternative : RomajiToKana(text)) {
         for (const std::u16string& tail : alternative.Tails) {
+            if (alternative.Head.empty() && tail.empty())
+                continue;
             all.push_back(alternative.Head + tail);
             all.push_back(ToKatakana(all.back()));
         }
     }
-    std::sort(all.begin(), all.end(), [](const std::u16string& a, const std::u16string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    // The readings of a long text share long stretches: stretches are compared by their hashes,
+    // so that the work stays in proportion to the texts' length.
+    std::size_t longest = 0;
+    for (const std::u16string& kana : all)
+        longest = std::max(longest, kana.size());
+    const TUnitPowers powers(longest);
+    std::vector<TPrefixHashes> hashes;
+    hashes.reserve(all.size());
+    for (const std::u16string& kana : all)
+        hashes.emplace_back(kana, powers);
+    std::vector<std::size_t> order(all.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (all[a].size() != all[b].size())
+            return all[a].size() < all[b].size();
+        const std::size_t common = CommonPrefix(hashes[a], hashes[b], all[a].size());
+        return common < all[a].size() && all[a][common] < all[b][common];
     });
-    std::vector<std::u16string> kept;
-    for (std::u16string& kana : all) {
+    // Shorter texts first, so a text is dropped when it holds one kept before it.
+    std::vector<std::size_t> kept;
+    for (const std::size_t i : order) {
         const bool covered = std::any_of(kept.begin(), kept.end(),
-            [&](const std::u16string& k) { return kana.find(k) != std::u16string::npos; });
-        if (!covered && !kana.empty())
-            kept.push_back(std::move(kana));
+            [&](std::size_t k) { return Holds(all[i], hashes[i], all[k], hashes[k].Of(0, all[k].size())); });
+        if (!covered)
+            kept.push_back(i);
     }
-    return kept;
+    std::vector<std::u16string> result;
+    result.reserve(kept.size());
+    for (const std::size_t k : kept)
+        result.push_back(std::move(all[k]));
+    return result;
 }

@@ -85,6 +85,56 @@ TEST(RomajiSearchKana, GivesBothScriptsAndDropsTextsThatHoldAnother)
     EXPECT_TRUE(RomajiSearchKana(u"ka1").empty());
 }
 
+// Each "n" of a run can be ん alone or half of "nn": the readings that meet at a letter are one
+// reading from there on, so a held-down n key reads at once. n letters read as ん a number of
+// times between n / 2 and n - 1, finished or with the な row or ん still open.
+TEST(RomajiToKana, ReadsLongRunsOnceForEveryPlaceTheyCanStand)
+{
+    const auto n = [](std::size_t count) { return std::u16string(count, u'n'); };
+    const auto hira = [](std::size_t count) { return std::u16string(count, u'ん'); };
+    const auto kata = [](std::size_t count) { return std::u16string(count, u'ン'); };
+    using V = std::vector<std::u16string>;
+    for (const std::size_t count : { 8, 9, 32, 64 }) {
+        const std::vector<TKanaAlternative> read = RomajiToKana(n(count));
+        std::size_t finished = 0;
+        for (const TKanaAlternative& a : read) {
+            const bool done = a.Tails == V { u"" };
+            finished += done ? 1 : 0;
+            EXPECT_EQ(a.Head, hira(a.Head.size())) << count;
+            EXPECT_GE(a.Head.size(), (count - (done ? 0 : 1) + 1) / 2) << count;
+            EXPECT_LE(a.Head.size(), count - 1) << count;
+            if (!done) {
+                EXPECT_EQ(a.Tails, (V { u"な", u"に", u"ぬ", u"ね", u"の", u"ん" })) << count;
+            }
+        }
+        EXPECT_EQ(finished, count - 1 - (count + 1) / 2 + 1) << count;
+        EXPECT_EQ(read.size() - finished, count - 1 - count / 2 + 1) << count;
+        // The shortest run of ん is held by every other reading; an odd run leaves the last open.
+        const V kana = RomajiSearchKana(n(count));
+        if (count % 2 == 0) {
+            EXPECT_EQ(kana, (V { hira(count / 2), kata(count / 2) })) << count;
+        } else {
+            ASSERT_EQ(kana.size(), 12U) << count;
+            EXPECT_EQ(kana.front(), hira(count / 2) + u"な") << count;
+            EXPECT_EQ(kana.back(), kata(count / 2) + u"ン") << count;
+        }
+    }
+    // 65 letters have 65 readings: too many, the text counts as no romaji.
+    EXPECT_TRUE(RomajiToKana(n(65)).empty());
+    EXPECT_TRUE(RomajiToKana(n(100000)).empty());
+    // A long text with few readings is read whole; readings that differ early and late stay apart.
+    std::u16string longText = u"ji";
+    std::u16string kana;
+    for (int i = 0; i < 20000; ++i) {
+        longText += u"kan";
+        kana += u"かん";
+    }
+    longText += u"zu";
+    const std::vector<TKanaAlternative> read = RomajiToKana(longText);
+    EXPECT_EQ(Render(read), u"じ" + kana + u"ず / じ" + kana + u"づ / ぢ" + kana + u"ず / ぢ" + kana + u"づ");
+    EXPECT_EQ(RomajiSearchKana(longText).size(), 8U);
+}
+
 TEST(ReadRomajiFilter, OnlyTheValueOneTurnsItOn)
 {
     struct Case {

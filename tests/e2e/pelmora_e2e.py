@@ -301,6 +301,10 @@ class TakingTurns:
             cls._fd = None
 
 
+# The file the folder lock is taken on, in the program directory.
+LOCK_FILE = ".pelmora.lock"
+
+
 class ProgramDir:
     """A fresh temporary program directory holding a copy of the program and given files."""
 
@@ -325,9 +329,10 @@ class ProgramDir:
         return path.read_bytes() if path.exists() else None
 
     def snapshot(self):
-        """Name → (bytes, modification time in ns) of every file in the directory."""
+        """Name → (bytes, modification time in ns) of every file in the directory but the folder
+        lock's file, which holds nothing and which the first start leaves there."""
         return {str(p.relative_to(self.path)): (p.read_bytes(), p.stat().st_mtime_ns)
-                for p in sorted(self.path.rglob("*")) if p.is_file()}
+                for p in sorted(self.path.rglob("*")) if p.is_file() and p.name != LOCK_FILE}
 
     def command(self):
         """The command line that starts the program; fault tests wrap it."""

@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 import unittest
 
-from pelmora_e2e import EXE, ProgramDir, poll, run, utf16_text, visible_windows
+from pelmora_e2e import EXE, LOCK_FILE, ProgramDir, poll, run, utf16_text, visible_windows
 
 ERROR_BOX_TITLE = "Pelmora"
 SHIM = os.environ.get("PELMORA_ENOSPC_SHIM", "")
@@ -113,9 +113,10 @@ class FaultProgramDir(ProgramDir):
             (self.path / name).unlink(missing_ok=True)
 
     def stray_files(self, expected):
-        """Files in the directory other than the program, the fill files and `expected`."""
+        """Files in the directory other than the program, the folder lock's file, the fill files
+        and `expected`."""
         return sorted(p.name for p in self.path.iterdir()
-                      if p.name not in {"pelmora", "fill", "fill-reserve", *expected})
+                      if p.name not in {"pelmora", LOCK_FILE, "fill", "fill-reserve", *expected})
 
     def command(self):
         command = super().command()
