@@ -149,72 +149,69 @@ void CopyFieldText(char16_t* d, std::size_t n, std::size_t& r, std::size_t& w)
 }
 
 // The commas of the line being rewritten: how many, where the last one was read, and where the
-// second and third field start in the written text.
+// first two were written (the second and third field start right behind them).
 struct TLineCommas {
     std::size_t Count = 0;
     std::size_t Last = 0;
-    std::size_t ExtraAt = 0;
-    std::size_t ReadingAt = 0;
+    std::size_t WrittenAt[3] = {};
 
     void Add(std::size_t readAt, std::size_t writtenAt)
     {
+        WrittenAt[std::min<std::size_t>(Count, 2)] = writtenAt;
         ++Count;
         Last = readAt;
-        if (Count == 1)
-            ExtraAt = writtenAt + 1;
-        else if (Count == 2)
-            ReadingAt = writtenAt + 1;
     }
 };
 
-// Moves a line down from r to w eight units at a time, each comma becoming a separator on the
-// way, up to the line's end (r stops at the CR or LF: true) or until fewer than eight units are
-// left (false). Only while writing lags reading by eight units or more: then a whole vector is
-// stored without overwriting a unit not yet read, and the units of it behind the line's end land
-// where the written text has yet to reach. The text holds no NUL here.
-bool MoveLineByVectors(char16_t* d, std::size_t n, std::size_t& r, std::size_t& w, TLineCommas& commas)
-{
+// The fast way through a line of fewer than 64 units: it moves down eight units at a time, each
+// comma before the line's end becoming a separator on the way, and its commas are gathered as one
+// bit each. A whole vector is stored at once, which is safe when writing lags reading by eight
+// units or more (the store ends below the units not yet read) or not at all (the units behind
+// the line's end are stored back as they were). The text holds no NUL here.
+constexpr std::size_t kShortLine = 64;
+
 #ifdef __SSE2__
-    const std::size_t lag = r - w;
-    if (lag < 8)
-        return false;
+struct TShortLine {
+    std::uint64_t Commas = 0; // bit i: unit i of the line is a comma
+    std::size_t End = kShortLine; // where the line end stands, kShortLine when not within reach
+};
+
+bool CanMoveShortLine(std::size_t lag)
+{
+    return lag == 0 || lag >= 8;
+}
+
+TShortLine MoveShortLine(char16_t* d, std::size_t r, std::size_t lag)
+{
     const __m128i comma = _mm_set1_epi16(u',');
     const __m128i cr = _mm_set1_epi16(u'\r');
     const __m128i lf = _mm_set1_epi16(u'\n');
-    for (std::size_t p = r; p + 8 <= n; p += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
+    TShortLine line;
+    for (std::size_t k = 0; k < kShortLine; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + r + k));
         const __m128i isComma = _mm_cmpeq_epi16(v, comma);
         const __m128i isEnd = _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + p - lag), _mm_andnot_si128(isComma, v));
         // One bit a unit: the commas in the low byte, the line ends in the high one.
         const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(isComma, isEnd)));
-        unsigned commaBits = bits & 0xFFU;
-        const unsigned endBits = bits >> 8;
-        const unsigned end = endBits != 0 ? static_cast<unsigned>(__builtin_ctz(endBits)) : 8U;
-        commaBits &= (1U << end) - 1;
-        for (; commaBits != 0; commaBits &= commaBits - 1) {
-            const std::size_t at = p + static_cast<std::size_t>(__builtin_ctz(commaBits));
-            commas.Add(at, at - lag);
+        const unsigned ends = bits >> 8;
+        // The units before the first line end: all ones with none.
+        const unsigned before = (ends & (0U - ends)) - 1U;
+        const __m128i beforeEnd = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(before)),
+                                                      _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128)),
+            _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + r + k - lag),
+            _mm_andnot_si128(_mm_and_si128(isComma, beforeEnd), v));
+        line.Commas |= std::uint64_t { bits & before & 0xFFU } << k;
+        if (ends != 0) {
+            line.End = k + static_cast<std::size_t>(__builtin_ctz(ends));
+            break;
         }
-        if (end < 8) {
-            r = p + end;
-            w = r - lag;
-            return true;
-        }
-        r = p + 8;
-        w = r - lag;
     }
-#else
-    (void)d;
-    (void)n;
-    (void)r;
-    (void)w;
-    (void)commas;
-#endif
-    return false;
+    return line;
 }
+#endif
 
-template <typename T> void ReserveLarge(std::vector<T>& v, std::size_t count)
+template <typename T, typename A> void ReserveLarge(std::vector<T, A>& v, std::size_t count)
 {
     v.reserve(count);
     PrepareLargeArray(v.data(), v.capacity() * sizeof(T));
@@ -233,25 +230,33 @@ std::size_t CountLineEnds(const char16_t* d, std::size_t n, std::size_t& lineFee
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi16(1);
     const auto sum = [&ones](__m128i counts) {
-        const __m128i pairs = _mm_madd_epi16(counts, ones); // lanes of at most 8192: no overflow
+        const __m128i pairs = _mm_madd_epi16(counts, ones);
         alignas(16) std::int32_t four[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(four), pairs);
         return static_cast<std::size_t>(four[0] + four[1] + four[2] + four[3]);
     };
+    constexpr std::size_t kStep = 32;
     bool nul = false;
-    while (!nul && i + 8 <= n) {
-        // 16-bit counters, emptied before they can overflow.
-        const std::size_t stop = i + 8 * std::min<std::size_t>((n - i) / 8, 8192);
+    while (!nul && i + kStep <= n) {
+        // 16-bit counters, emptied before they can overflow: at most 4 * 4096 a lane.
+        const std::size_t stop = i + kStep * std::min<std::size_t>((n - i) / kStep, 4096);
         __m128i lfCount = zero;
         __m128i crCount = zero;
-        for (; i < stop; i += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) != 0) {
-                nul = true; // the units before it are counted one by one below
+        for (; i < stop; i += kStep) {
+            __m128i v[4];
+            for (int k = 0; k < 4; ++k)
+                v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8 * k));
+            const __m128i anyNul
+                = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v[0], zero), _mm_cmpeq_epi16(v[1], zero)),
+                    _mm_or_si128(_mm_cmpeq_epi16(v[2], zero), _mm_cmpeq_epi16(v[3], zero)));
+            if (_mm_movemask_epi8(anyNul) != 0) {
+                nul = true; // the units from here are counted one by one below
                 break;
             }
-            lfCount = _mm_sub_epi16(lfCount, _mm_cmpeq_epi16(v, lf));
-            crCount = _mm_sub_epi16(crCount, _mm_cmpeq_epi16(v, cr));
+            for (int k = 0; k < 4; ++k) {
+                lfCount = _mm_sub_epi16(lfCount, _mm_cmpeq_epi16(v[k], lf));
+                crCount = _mm_sub_epi16(crCount, _mm_cmpeq_epi16(v[k], cr));
+            }
         }
         lineFeeds += sum(lfCount);
         returns += sum(crCount);
@@ -535,12 +540,24 @@ void TRecordList::AddWordListUnits(TUnitBuffer text, std::size_t lines)
     // overtakes reading, since an entry is never longer than its line with its line end; only a
     // last line without a line end can need one unit more.
     CheckFits(text.size() + 1);
-    std::vector<std::uint32_t> wordStart;
-    std::vector<std::uint32_t> extraStart;
-    std::vector<std::uint32_t> readingStart;
+    // The offsets are written in place, sized for the most lines the text can hold; mixed line
+    // ends can make that short, and they then grow.
+    TOffsets wordStart;
+    TOffsets extraStart;
+    TOffsets readingStart;
     ReserveLarge(wordStart, lines);
     ReserveLarge(extraStart, lines);
     ReserveLarge(readingStart, lines);
+    std::size_t entries = 0;
+    const auto grow = [&] {
+        const std::size_t more = std::max<std::size_t>(entries * 2, 1024);
+        wordStart.resize(more);
+        extraStart.resize(more);
+        readingStart.resize(more);
+    };
+    wordStart.resize(lines);
+    extraStart.resize(lines);
+    readingStart.resize(lines);
 
     char16_t* const d = text.data();
     std::size_t n = text.size();
@@ -550,21 +567,54 @@ void TRecordList::AddWordListUnits(TUnitBuffer text, std::size_t lines)
         const std::size_t lineIn = r;
         const std::size_t lineOut = w;
         TLineCommas commas;
-        if (!MoveLineByVectors(d, n, r, w, commas)) {
-            for (;;) {
-                CopyFieldText(d, n, r, w);
-                if (r >= n)
-                    break;
-                const char16_t c = d[r];
-                if (c == u',') {
-                    commas.Add(r++, w);
-                    d[w++] = kFieldEnd;
-                    continue;
+#ifdef __SSE2__
+        if (CanMoveShortLine(r - w) && n - r >= kShortLine + 8) {
+            const std::size_t lag = r - w;
+            const TShortLine line = MoveShortLine(d, r, lag);
+            if (line.End < kShortLine) {
+                // n commas give n + 1 fields, one fewer when the line ends with one: three fields
+                // are two commas besides a trailing one.
+                const bool trailingComma = line.End > 0 && ((line.Commas >> (line.End - 1)) & 1U) != 0;
+                const std::uint64_t inner
+                    = trailingComma ? line.Commas ^ (std::uint64_t { 1 } << (line.End - 1)) : line.Commas;
+                const std::uint64_t second = inner & (inner - 1);
+                const std::size_t end = r + line.End;
+                // The line end is read before its place may take the last separator.
+                r = end + ((d[end] == u'\r' && d[end + 1] == u'\n') ? 2 : 1); // the text goes on behind
+                if (inner != 0 && second != 0 && (second & (second - 1)) == 0) {
+                    if (entries == wordStart.size())
+                        grow();
+                    wordStart[entries] = static_cast<std::uint32_t>(lineOut);
+                    extraStart[entries] = static_cast<std::uint32_t>(lineOut + __builtin_ctzll(inner) + 1);
+                    readingStart[entries] = static_cast<std::uint32_t>(lineOut + __builtin_ctzll(second) + 1);
+                    ++entries;
+                    d[lineOut + line.End] = kFieldEnd;
+                    w = lineOut + line.End + (trailingComma ? 0 : 1);
                 }
-                if (c == kFieldEnd)
-                    n = r; // a NUL ends the text
-                break; // or a line end
+                continue;
             }
+            // A longer line goes on one field at a time.
+            for (std::uint64_t bits = line.Commas; bits != 0; bits &= bits - 1) {
+                const std::size_t at = r + static_cast<std::size_t>(__builtin_ctzll(bits));
+                commas.Add(at, at - lag);
+            }
+            r += kShortLine;
+            w = r - lag;
+        }
+#endif
+        for (;;) {
+            CopyFieldText(d, n, r, w);
+            if (r >= n)
+                break;
+            const char16_t c = d[r];
+            if (c == u',') {
+                commas.Add(r++, w);
+                d[w++] = kFieldEnd;
+                continue;
+            }
+            if (c == kFieldEnd)
+                n = r; // a NUL ends the text
+            break; // or a line end
         }
         // Step over the line end now: the entry's last separator may take its place.
         const std::size_t next = r < n ? r + ((d[r] == u'\r' && r + 1 < n && d[r + 1] == u'\n') ? 2 : 1) : r;
@@ -579,15 +629,21 @@ void TRecordList::AddWordListUnits(TUnitBuffer text, std::size_t lines)
                     text[w] = kFieldEnd;
                 ++w;
             }
-            wordStart.push_back(static_cast<std::uint32_t>(lineOut));
-            extraStart.push_back(static_cast<std::uint32_t>(commas.ExtraAt));
-            readingStart.push_back(static_cast<std::uint32_t>(commas.ReadingAt));
+            if (entries == wordStart.size())
+                grow();
+            wordStart[entries] = static_cast<std::uint32_t>(lineOut);
+            extraStart[entries] = static_cast<std::uint32_t>(commas.WrittenAt[0] + 1);
+            readingStart[entries] = static_cast<std::uint32_t>(commas.WrittenAt[1] + 1);
+            ++entries;
         } else {
             w = lineOut;
         }
         r = next;
     }
     text.resize(w);
+    wordStart.resize(entries);
+    extraStart.resize(entries);
+    readingStart.resize(entries);
 
     if (m_wordStart.empty()) {
         m_buffer = std::move(text);

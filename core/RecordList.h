@@ -28,8 +28,9 @@ template <typename T> struct TNoFillAllocator : std::allocator<T> {
     }
 };
 
-// The word list's text storage.
+// The word list's text storage, and its offsets.
 using TUnitBuffer = std::vector<char16_t, TNoFillAllocator<char16_t>>;
+using TOffsets = std::vector<std::uint32_t, TNoFillAllocator<std::uint32_t>>;
 
 // A word entry: three strings, copied as a value. A new record holds three empty strings.
 struct TRecListItem {
@@ -104,9 +105,9 @@ private:
     void Splice(int index, int removed, const TRecListItem* item);
 
     TUnitBuffer m_buffer;
-    std::vector<std::uint32_t> m_wordStart;
-    std::vector<std::uint32_t> m_extraStart;
-    std::vector<std::uint32_t> m_readingStart;
+    TOffsets m_wordStart;
+    TOffsets m_extraStart;
+    TOffsets m_readingStart;
 };
 
 // Appends the entries of a word list file to list: a line is an entry exactly when it splits at
