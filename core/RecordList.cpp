@@ -549,15 +549,26 @@ void TRecordList::AddWordListUnits(TUnitBuffer text, std::size_t lines)
     ReserveLarge(extraStart, lines);
     ReserveLarge(readingStart, lines);
     std::size_t entries = 0;
-    const auto grow = [&] {
-        const std::size_t more = std::max<std::size_t>(entries * 2, 1024);
-        wordStart.resize(more);
-        extraStart.resize(more);
-        readingStart.resize(more);
+    std::uint32_t* wordAt = nullptr;
+    std::uint32_t* extraAt = nullptr;
+    std::uint32_t* readingAt = nullptr;
+    const auto resize = [&](std::size_t size) {
+        wordStart.resize(size);
+        extraStart.resize(size);
+        readingStart.resize(size);
+        wordAt = wordStart.data();
+        extraAt = extraStart.data();
+        readingAt = readingStart.data();
     };
-    wordStart.resize(lines);
-    extraStart.resize(lines);
-    readingStart.resize(lines);
+    resize(lines);
+    const auto add = [&](std::size_t word, std::size_t extra, std::size_t reading) {
+        if (entries == wordStart.size())
+            resize(std::max<std::size_t>(entries * 2, 1024));
+        wordAt[entries] = static_cast<std::uint32_t>(word);
+        extraAt[entries] = static_cast<std::uint32_t>(extra);
+        readingAt[entries] = static_cast<std::uint32_t>(reading);
+        ++entries;
+    };
 
     char16_t* const d = text.data();
     std::size_t n = text.size();
@@ -580,14 +591,11 @@ void TRecordList::AddWordListUnits(TUnitBuffer text, std::size_t lines)
                 const std::uint64_t second = inner & (inner - 1);
                 const std::size_t end = r + line.End;
                 // The line end is read before its place may take the last separator.
-                r = end + ((d[end] == u'\r' && d[end + 1] == u'\n') ? 2 : 1); // the text goes on behind
+                r = end + 1
+                    + static_cast<std::size_t>(
+                        (d[end] == u'\r') & (d[end + 1] == u'\n')); // the text goes on behind
                 if (inner != 0 && second != 0 && (second & (second - 1)) == 0) {
-                    if (entries == wordStart.size())
-                        grow();
-                    wordStart[entries] = static_cast<std::uint32_t>(lineOut);
-                    extraStart[entries] = static_cast<std::uint32_t>(lineOut + __builtin_ctzll(inner) + 1);
-                    readingStart[entries] = static_cast<std::uint32_t>(lineOut + __builtin_ctzll(second) + 1);
-                    ++entries;
+                    add(lineOut, lineOut + __builtin_ctzll(inner) + 1, lineOut + __builtin_ctzll(second) + 1);
                     d[lineOut + line.End] = kFieldEnd;
                     w = lineOut + line.End + (trailingComma ? 0 : 1);
                 }
@@ -629,21 +637,14 @@ void TRecordList::AddWordListUnits(TUnitBuffer text, std::size_t lines)
                     text[w] = kFieldEnd;
                 ++w;
             }
-            if (entries == wordStart.size())
-                grow();
-            wordStart[entries] = static_cast<std::uint32_t>(lineOut);
-            extraStart[entries] = static_cast<std::uint32_t>(commas.WrittenAt[0] + 1);
-            readingStart[entries] = static_cast<std::uint32_t>(commas.WrittenAt[1] + 1);
-            ++entries;
+            add(lineOut, commas.WrittenAt[0] + 1, commas.WrittenAt[1] + 1);
         } else {
             w = lineOut;
         }
         r = next;
     }
     text.resize(w);
-    wordStart.resize(entries);
-    extraStart.resize(entries);
-    readingStart.resize(entries);
+    resize(entries);
 
     if (m_wordStart.empty()) {
         m_buffer = std::move(text);
