@@ -163,8 +163,8 @@ struct TLineCommas {
     }
 };
 
-// The fast way through a line of fewer than 64 units: it moves down eight units at a time, each
-// comma before the line's end becoming a separator on the way, and its commas are gathered as one
+// The fast way through a line whose end stands within its first 64 units: it moves down eight units at a
+// time, each comma before the line's end becoming a separator on the way, and its commas are gathered as one
 // bit each. A whole vector is stored at once, which is safe when writing lags reading by eight
 // units or more (the store ends below the units not yet read) or not at all (the units behind
 // the line's end are stored back as they were). The text holds no NUL here.
@@ -219,8 +219,8 @@ template <typename T, typename A> void ReserveLarge(std::vector<T, A>& v, std::s
 
 // Counts the line feeds and carriage returns of the units [0, n) before the first NUL, and
 // returns where that NUL stands (n without one). Run over each piece of a file right after it is
-// read, while the piece is in the cache: it finds where the text ends, and how many lines it can
-// hold at most, without another pass over the whole text.
+// read, while the piece is in the cache: it finds where the text ends, and how many lines to make
+// room for, without another pass over the whole text.
 std::size_t CountLineEnds(const char16_t* d, std::size_t n, std::size_t& lineFeeds, std::size_t& returns)
 {
     std::size_t i = 0;
@@ -291,8 +291,8 @@ void ShrinkToText(TUnitBuffer& text)
     text.swap(shrunk);
 }
 
-// The text of a word list file, in the storage that becomes the list's buffer, and at most how
-// many lines it holds.
+// The text of a word list file, in the storage that becomes the list's buffer, and the lines to
+// make room for (exact for a file of one kind of line end).
 struct TWordListText {
     TUnitBuffer Units;
     std::size_t Lines = 1;

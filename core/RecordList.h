@@ -95,7 +95,8 @@ public:
 private:
     friend void LoadWordList(const std::string& path, TRecordList& list);
 
-    // AddWordListText on text already in the buffer's storage, of at most lines lines.
+    // AddWordListText on text already in the buffer's storage and cut at its first NUL, with room
+    // made for that many lines.
     void AddWordListUnits(TUnitBuffer text, std::size_t lines);
     void CheckIndex(int index, int limit) const;
     // One past the Reading's NUL: where the next entry starts.
