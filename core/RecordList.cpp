@@ -196,11 +196,15 @@ TShortLine MoveShortLine(char16_t* d, std::size_t r, std::size_t lag)
         const unsigned ends = bits >> 8;
         // The units before the first line end: all ones with none.
         const unsigned before = (ends & (0U - ends)) - 1U;
-        const __m128i beforeEnd = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(before)),
-                                                      _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128)),
-            _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + r + k - lag),
-            _mm_andnot_si128(_mm_and_si128(isComma, beforeEnd), v));
+        __m128i separators = isComma;
+        if (lag == 0 && ends != 0) {
+            // Stored in place: the commas behind the line end belong to the next line.
+            const __m128i lane = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+            const __m128i beforeEnd
+                = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(before)), lane), lane);
+            separators = _mm_and_si128(isComma, beforeEnd);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + r + k - lag), _mm_andnot_si128(separators, v));
         line.Commas |= std::uint64_t { bits & before & 0xFFU } << k;
         if (ends != 0) {
             line.End = k + static_cast<std::size_t>(__builtin_ctz(ends));
