@@ -2,8 +2,8 @@
 """Prints bench/compare's table: our medians beside the raw scan and the peers, with the budgets.
 
 Arguments: the JSON output of bench_words and of bench_palette, then the peers', the start-up and
-the outside candidate-menu medians as bench/compare writes them (tab-separated). Exits 1 when a
-budget is missed.
+the outside candidate-menu medians and the outside start-up figures as bench/compare writes them
+(tab-separated). Exits 1 when a budget is missed.
 """
 import json
 import sys
@@ -27,6 +27,7 @@ BUDGETS = {
 RG_FACTOR = 1.0    # ours faster than rg -F -c
 FZF_FACTOR = 50.0  # ours at least 50 times faster than fzf --filter
 STARTUP_CPU_BEYOND_EMPTY = 75.0  # ms of processor time with 1,000,000 words beyond an empty start
+STARTUP_OUTSIDE_BEYOND_EMPTY = 40.0  # the same from outside: start to window shown and idle, best pair
 MENU_OUTSIDE_CPU = 50.0  # ms of processor time from Enter to the menu shown, from outside
 MENU_OUTSIDE_RSS = 16.0  # MB more resident memory
 
@@ -75,6 +76,10 @@ def main():
         for line in f:
             set_name, cpu, rss = line.rstrip("\n").split("\t")
             menu[set_name] = (float(cpu), float(rss))
+    outside = None
+    with open(sys.argv[6], encoding="utf-8") as f:
+        for line in f:
+            outside = tuple(float(v) for v in line.rstrip("\n").split("\t"))
 
     header = ("figure", "set", "query", "mode", "ours", "raw scan", "x raw", "rg -F -c", "rg/ours",
               "fzf", "fzf/ours", "budget", "")
@@ -131,6 +136,11 @@ def main():
                 budget = f"{beyond:.1f} ms beyond empty, <= {STARTUP_CPU_BEYOND_EMPTY:.0f} ms"
                 ok = verdict(beyond <= STARTUP_CPU_BEYOND_EMPTY)
             rows.append(("startup", set_name, detail, "cpu", f"{cpu:.1f} ms", "", "", "", "", "", "", budget, ok))
+    if outside is not None:
+        empty, full, beyond = outside
+        rows.append(("startup", BUDGET_SET, "to window shown, idle", "outside", f"{full:.1f} ms", "", "", "", "",
+                     "", "", f"{beyond:.1f} ms beyond empty ({empty:.1f} ms), <= {STARTUP_OUTSIDE_BEYOND_EMPTY:.0f} ms",
+                     verdict(beyond <= STARTUP_OUTSIDE_BEYOND_EMPTY)))
     for set_name in MENU_SETS:
         if set_name in menu:
             cpu, rss = menu[set_name]

@@ -37,28 +37,74 @@ void CheckFits(std::size_t units)
 // dear (a virtual machine takes microseconds for each), asking for huge pages before the first
 // touch cuts the faults 512-fold, and populating the rest in one call spares a fault for each of
 // its pages. Only hints: where they are refused nothing changes.
-void PrepareLargeArray(const void* data, std::size_t bytes)
+constexpr std::uintptr_t kHugePage = std::uintptr_t { 2 } << 20;
+
+void AdviseHugePages(const void* data, std::size_t bytes)
 {
-    constexpr std::size_t kWorthIt = std::size_t { 1 } << 20;
-    if (bytes < kWorthIt)
-        return;
-    const auto at = reinterpret_cast<std::uintptr_t>(data);
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t { 2 } << 20;
-    const std::uintptr_t hugeBegin = (at + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t hugeEnd = (at + bytes) & ~(kHuge - 1);
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t hugeBegin = (at + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t hugeEnd = (at + bytes) & ~(kHugePage - 1);
     if (hugeEnd > hugeBegin)
         ::madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
 #endif
+}
+
+void Populate(const void* data, std::size_t bytes)
+{
 #ifdef MADV_POPULATE_WRITE
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = at & ~(page - 1);
     const std::uintptr_t end = (at + bytes + page - 1) & ~(page - 1);
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #else
-    (void)at;
+    (void)data;
+    (void)bytes;
 #endif
 }
+
+constexpr std::size_t kWorthIt = std::size_t { 1 } << 20;
+
+void PrepareLargeArray(const void* data, std::size_t bytes)
+{
+    if (bytes < kWorthIt)
+        return;
+    AdviseHugePages(data, bytes);
+    Populate(data, bytes);
+}
+
+// Populates a large storage piece by piece as a read fills it, each piece ending at a huge
+// page's boundary, so that the pages stay huge and a read that ends early (at a NUL) has not
+// taken memory for the rest.
+class TPopulateAhead final {
+public:
+    TPopulateAhead(const void* data, std::size_t bytes)
+        : m_at(reinterpret_cast<std::uintptr_t>(data))
+        , m_end(m_at + bytes)
+        , m_done(bytes >= kWorthIt ? m_at : m_end)
+    {
+        if (bytes >= kWorthIt)
+            AdviseHugePages(data, bytes);
+    }
+    // Makes sure that the storage up to bytes from the start is populated.
+    void Upto(std::size_t bytes)
+    {
+        if (m_at + bytes <= m_done)
+            return;
+        const std::uintptr_t next = std::min(m_end, ((m_at + bytes + kHugePage - 1) & ~(kHugePage - 1)));
+        Populate(reinterpret_cast<const void*>(m_done), next - m_done);
+        m_done = next;
+    }
+
+private:
+    std::uintptr_t m_at;
+    std::uintptr_t m_end;
+    std::uintptr_t m_done;
+};
 
 bool IsSpecial(char16_t c)
 {
@@ -102,67 +148,221 @@ void CopyFieldText(char16_t* d, std::size_t n, std::size_t& r, std::size_t& w)
         d[w++] = d[r];
 }
 
-template <typename T> void ReserveLarge(std::vector<T>& v, std::size_t count)
+// The commas of the line being rewritten: how many, where the last one was read, and where the
+// first two were written (the second and third field start right behind them).
+struct TLineCommas {
+    std::size_t Count = 0;
+    std::size_t Last = 0;
+    std::size_t WrittenAt[3] = {};
+
+    void Add(std::size_t readAt, std::size_t writtenAt)
+    {
+        WrittenAt[std::min<std::size_t>(Count, 2)] = writtenAt;
+        ++Count;
+        Last = readAt;
+    }
+};
+
+// The fast way through a line whose end stands within its first 64 units: it moves down eight units at a
+// time, each comma before the line's end becoming a separator on the way, and its commas are gathered as one
+// bit each. A whole vector is stored at once, which is safe when writing lags reading by eight
+// units or more (the store ends below the units not yet read) or not at all (the units behind
+// the line's end are stored back as they were). The text holds no NUL here.
+constexpr std::size_t kShortLine = 64;
+
+#ifdef __SSE2__
+struct TShortLine {
+    std::uint64_t Commas = 0; // bit i: unit i of the line is a comma
+    std::size_t End = kShortLine; // where the line end stands, kShortLine when not within reach
+};
+
+bool CanMoveShortLine(std::size_t lag)
+{
+    return lag == 0 || lag >= 8;
+}
+
+TShortLine MoveShortLine(char16_t* d, std::size_t r, std::size_t lag)
+{
+    const __m128i comma = _mm_set1_epi16(u',');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    TShortLine line;
+    for (std::size_t k = 0; k < kShortLine; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + r + k));
+        const __m128i isComma = _mm_cmpeq_epi16(v, comma);
+        const __m128i isEnd = _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
+        // One bit a unit: the commas in the low byte, the line ends in the high one.
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(isComma, isEnd)));
+        const unsigned ends = bits >> 8;
+        // The units before the first line end: all ones with none.
+        const unsigned before = (ends & (0U - ends)) - 1U;
+        __m128i separators = isComma;
+        if (lag == 0 && ends != 0) {
+            // Stored in place: the commas behind the line end belong to the next line.
+            const __m128i lane = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+            const __m128i beforeEnd
+                = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(before)), lane), lane);
+            separators = _mm_and_si128(isComma, beforeEnd);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + r + k - lag), _mm_andnot_si128(separators, v));
+        line.Commas |= std::uint64_t { bits & before & 0xFFU } << k;
+        if (ends != 0) {
+            line.End = k + static_cast<std::size_t>(__builtin_ctz(ends));
+            break;
+        }
+    }
+    return line;
+}
+#endif
+
+template <typename T, typename A> void ReserveLarge(std::vector<T, A>& v, std::size_t count)
 {
     v.reserve(count);
     PrepareLargeArray(v.data(), v.capacity() * sizeof(T));
 }
 
+// Counts the line feeds and carriage returns of the units [0, n) before the first NUL, and
+// returns where that NUL stands (n without one). Run over each piece of a file right after it is
+// read, while the piece is in the cache: it finds where the text ends, and how many lines to make
+// room for, without another pass over the whole text.
+std::size_t CountLineEnds(const char16_t* d, std::size_t n, std::size_t& lineFeeds, std::size_t& returns)
+{
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    const auto sum = [&ones](__m128i counts) {
+        const __m128i pairs = _mm_madd_epi16(counts, ones);
+        alignas(16) std::int32_t four[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(four), pairs);
+        return static_cast<std::size_t>(four[0] + four[1] + four[2] + four[3]);
+    };
+    constexpr std::size_t kStep = 32;
+    bool nul = false;
+    while (!nul && i + kStep <= n) {
+        // 16-bit counters, emptied before they can overflow: at most 4 * 4096 a lane.
+        const std::size_t stop = i + kStep * std::min<std::size_t>((n - i) / kStep, 4096);
+        __m128i lfCount = zero;
+        __m128i crCount = zero;
+        for (; i < stop; i += kStep) {
+            __m128i v[4];
+            for (int k = 0; k < 4; ++k)
+                v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8 * k));
+            const __m128i anyNul
+                = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v[0], zero), _mm_cmpeq_epi16(v[1], zero)),
+                    _mm_or_si128(_mm_cmpeq_epi16(v[2], zero), _mm_cmpeq_epi16(v[3], zero)));
+            if (_mm_movemask_epi8(anyNul) != 0) {
+                nul = true; // the units from here are counted one by one below
+                break;
+            }
+            for (int k = 0; k < 4; ++k) {
+                lfCount = _mm_sub_epi16(lfCount, _mm_cmpeq_epi16(v[k], lf));
+                crCount = _mm_sub_epi16(crCount, _mm_cmpeq_epi16(v[k], cr));
+            }
+        }
+        lineFeeds += sum(lfCount);
+        returns += sum(crCount);
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = d[i];
+        if (c == kNul)
+            return i;
+        lineFeeds += c == u'\n' ? 1U : 0U;
+        returns += c == u'\r' ? 1U : 0U;
+    }
+    return n;
+}
+
+// A file of one kind of line end has one line more than it has of that end; mixed ends only make
+// the guess short, and the offsets then grow as they are added.
+std::size_t MostLines(std::size_t lineFeeds, std::size_t returns)
+{
+    return std::max(lineFeeds, returns) + 1;
+}
+
 // Keeps the storage that a text cut short by a NUL still needs, and one unit for the separator
 // a last line without a line end takes: the buffer was sized for the whole file.
-void ShrinkToText(std::u16string& text)
+void ShrinkToText(TUnitBuffer& text)
 {
     if (text.capacity() - text.size() <= text.size() / 8 + 4096)
         return;
-    std::u16string shrunk;
+    TUnitBuffer shrunk;
     shrunk.reserve(text.size() + 1);
-    shrunk.assign(text);
+    shrunk.assign(text.begin(), text.end());
     text.swap(shrunk);
 }
 
-// The text of a file that starts with the UTF-16LE mark, read straight into the storage that
-// becomes the word list's buffer: no copy of the bytes, no second decode. Reading stops at the
-// first NUL, which ends the text. Any other file is read whole and decoded by the general rule.
-std::u16string ReadWordListText(TInputFile& file)
+// The text of a word list file, in the storage that becomes the list's buffer, and the lines to
+// make room for (exact for a file of one kind of line end).
+struct TWordListText {
+    TUnitBuffer Units;
+    std::size_t Lines = 1;
+};
+
+TWordListText FromDecoded(std::u16string_view decoded)
+{
+    TWordListText text;
+    text.Units.reserve(decoded.size() + 1);
+    text.Units.assign(decoded.begin(), decoded.end());
+    std::size_t lineFeeds = 0;
+    std::size_t returns = 0;
+    text.Units.resize(CountLineEnds(text.Units.data(), text.Units.size(), lineFeeds, returns));
+    text.Lines = MostLines(lineFeeds, returns);
+    return text;
+}
+
+// The text of a file that starts with the UTF-16LE mark is read straight into the storage that
+// becomes the word list's buffer: no zero-fill before the read, no copy of the bytes, no second
+// decode. Reading stops at the first NUL, which ends the text. Any other file is read whole and
+// decoded by the general rule.
+//
+// The file is read, not mapped: another program may shorten a mapped file at any time, and
+// touching a page past its new end kills the process with SIGBUS.
+TWordListText ReadWordListText(TInputFile& file)
 {
     char head[2] = {};
     const std::string_view mark(head, file.Size() >= 2 ? file.ReadUpTo(head, 2) : 0);
     if (std::endian::native != std::endian::little || MarkOf(mark) != TByteOrderMark::Utf16Le)
-        return DecodeText(std::string(mark) + file.ReadRest());
+        return FromDecoded(DecodeText(std::string(mark) + file.ReadRest()));
 
-    std::u16string text;
+    TWordListText out;
+    TUnitBuffer& text = out.Units;
     const auto units = static_cast<std::size_t>(file.Size() - 2) / 2;
-    text.reserve(units);
-    constexpr std::size_t kChunkUnits = std::size_t { 1 } << 20;
+    text.reserve(units + 1);
+    TPopulateAhead ahead(text.data(), text.capacity() * sizeof(char16_t));
+    constexpr std::size_t kChunkUnits = std::size_t { 1 } << 18;
+    std::size_t lineFeeds = 0;
+    std::size_t returns = 0;
     std::size_t filled = 0;
     bool ended = false;
     while (filled < units) {
         const std::size_t want = std::min(kChunkUnits, units - filled);
         // Only the storage about to be read into is touched: reading stops at a NUL, and what a
         // file holds behind it (the empty rest of a sparse file, say) never takes memory.
-        PrepareLargeArray(text.data() + filled, want * sizeof(char16_t));
-        text.resize(filled + want);
-        const std::size_t bytes = file.ReadUpTo(text.data() + filled, want * sizeof(char16_t));
-        const auto from = text.begin() + static_cast<std::ptrdiff_t>(filled);
-        filled += bytes / 2;
-        const auto nul = std::find(from, text.begin() + static_cast<std::ptrdiff_t>(filled), kNul);
-        if (nul != text.begin() + static_cast<std::ptrdiff_t>(filled)) {
-            filled = static_cast<std::size_t>(nul - text.begin());
+        ahead.Upto((filled + want) * sizeof(char16_t));
+        text.resize(filled + want); // leaves the units unwritten
+        const std::size_t got = file.ReadUpTo(text.data() + filled, want * sizeof(char16_t)) / 2;
+        const std::size_t end = CountLineEnds(text.data() + filled, got, lineFeeds, returns);
+        filled += end;
+        if (end < want) {
+            // A NUL, or the file shrank since it was opened (an odd last byte is no character).
             ended = true;
-            break;
-        }
-        if (bytes < want * sizeof(char16_t)) {
-            ended = true; // the file shrank since it was opened; an odd last byte is no character
             break;
         }
     }
     text.resize(filled);
     if (!ended) {
         // A file that grew since it was opened: read on to its end, as any reader would.
-        text += DecodeUtf16(file.ReadRest(), false);
+        const std::u16string more = DecodeUtf16(file.ReadRest(), false);
+        CountLineEnds(more.data(), more.size(), lineFeeds, returns);
+        text.insert(text.end(), more.begin(), more.end());
     }
     ShrinkToText(text);
-    return text;
+    out.Lines = MostLines(lineFeeds, returns);
+    return out;
 }
 
 } // namespace
@@ -203,7 +403,7 @@ void TRecordList::Clear()
 TRecListView TRecordList::Items(int index) const
 {
     CheckIndex(index, Count() - 1);
-    const std::u16string_view all(m_buffer);
+    const std::u16string_view all = Buffer();
     const std::uint32_t word = m_wordStart[index];
     const std::uint32_t extra = m_extraStart[index];
     const std::uint32_t reading = m_readingStart[index];
@@ -235,11 +435,15 @@ void TRecordList::AddFields(std::u16string_view word, std::u16string_view extra,
     CheckFits(start + word.size() + extra.size() + reading.size() + 3);
     const std::size_t count = m_wordStart.size();
     try {
-        m_buffer.append(word).push_back(kFieldEnd);
+        const auto append = [this](std::u16string_view field) {
+            m_buffer.insert(m_buffer.end(), field.begin(), field.end());
+            m_buffer.push_back(kFieldEnd);
+        };
+        append(word);
         const auto extraStart = static_cast<std::uint32_t>(m_buffer.size());
-        m_buffer.append(extra).push_back(kFieldEnd);
+        append(extra);
         const auto readingStart = static_cast<std::uint32_t>(m_buffer.size());
-        m_buffer.append(reading).push_back(kFieldEnd);
+        append(reading);
         m_wordStart.push_back(static_cast<std::uint32_t>(start));
         m_extraStart.push_back(extraStart);
         m_readingStart.push_back(readingStart);
@@ -258,7 +462,7 @@ std::size_t TRecordList::OverheadBytes() const
     const std::size_t offsets = (m_wordStart.capacity() + m_extraStart.capacity() + m_readingStart.capacity())
         * sizeof(std::uint32_t);
     const std::size_t fieldText = m_buffer.size() - 3 * m_wordStart.size();
-    return offsets + (m_buffer.capacity() + 1 - fieldText) * sizeof(char16_t);
+    return offsets + (m_buffer.capacity() - fieldText) * sizeof(char16_t);
 }
 
 void TRecordList::CheckIndex(int index, int limit) const
@@ -291,7 +495,17 @@ void TRecordList::Splice(int index, int removed, const TRecListItem* item)
         m_extraStart.reserve(m_extraStart.size() + 1);
         m_readingStart.reserve(m_readingStart.size() + 1);
     }
-    m_buffer.replace(start, oldEnd - start, piece);
+    // Grows (which may fail) before anything is overwritten: then the piece's head replaces the
+    // old entry's text and its tail stands right behind.
+    const std::size_t oldLength = oldEnd - start;
+    const auto at = [this](std::size_t i) { return m_buffer.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (piece.size() >= oldLength) {
+        m_buffer.insert(at(oldEnd), piece.begin() + static_cast<std::ptrdiff_t>(oldLength), piece.end());
+        std::copy_n(piece.begin(), oldLength, at(start));
+    } else {
+        std::copy(piece.begin(), piece.end(), at(start));
+        m_buffer.erase(at(start + piece.size()), at(oldEnd));
+    }
 
     if (added > removed) {
         m_wordStart.insert(m_wordStart.begin() + index, 0);
@@ -317,31 +531,48 @@ void TRecordList::Splice(int index, int removed, const TRecListItem* item)
     }
 }
 
-void TRecordList::AddWordListText(std::u16string text)
+void TRecordList::AddWordListText(std::u16string_view text)
+{
+    TWordListText units = FromDecoded(text);
+    AddWordListUnits(std::move(units.Units), units.Lines);
+}
+
+void TRecordList::AddWordListUnits(TUnitBuffer text, std::size_t lines)
 {
     // The text is rewritten in place into the buffer's layout: each entry line's commas become
     // separators and its line end the last separator; other lines are dropped. Writing never
     // overtakes reading, since an entry is never longer than its line with its line end; only a
     // last line without a line end can need one unit more.
     CheckFits(text.size() + 1);
-    std::vector<std::uint32_t> wordStart;
-    std::vector<std::uint32_t> extraStart;
-    std::vector<std::uint32_t> readingStart;
-    {
-        // A file of one kind of line end has one line more than it has of that end; mixed ends
-        // only make the guess short.
-        // One pass with narrow counters, which the compiler turns into vector code.
-        std::uint32_t lineFeeds = 0;
-        std::uint32_t returns = 0;
-        for (const char16_t c : text) {
-            lineFeeds += c == u'\n' ? 1U : 0U;
-            returns += c == u'\r' ? 1U : 0U;
-        }
-        const std::size_t lines = std::size_t { std::max(lineFeeds, returns) } + 1;
-        ReserveLarge(wordStart, lines);
-        ReserveLarge(extraStart, lines);
-        ReserveLarge(readingStart, lines);
-    }
+    // The offsets are written in place, sized for the most lines the text can hold; mixed line
+    // ends can make that short, and they then grow.
+    TOffsets wordStart;
+    TOffsets extraStart;
+    TOffsets readingStart;
+    ReserveLarge(wordStart, lines);
+    ReserveLarge(extraStart, lines);
+    ReserveLarge(readingStart, lines);
+    std::size_t entries = 0;
+    std::uint32_t* wordAt = nullptr;
+    std::uint32_t* extraAt = nullptr;
+    std::uint32_t* readingAt = nullptr;
+    const auto resize = [&](std::size_t size) {
+        wordStart.resize(size);
+        extraStart.resize(size);
+        readingStart.resize(size);
+        wordAt = wordStart.data();
+        extraAt = extraStart.data();
+        readingAt = readingStart.data();
+    };
+    resize(lines);
+    const auto add = [&](std::size_t word, std::size_t extra, std::size_t reading) {
+        if (entries == wordStart.size())
+            resize(std::max<std::size_t>(entries * 2, 1024));
+        wordAt[entries] = static_cast<std::uint32_t>(word);
+        extraAt[entries] = static_cast<std::uint32_t>(extra);
+        readingAt[entries] = static_cast<std::uint32_t>(reading);
+        ++entries;
+    };
 
     char16_t* const d = text.data();
     std::size_t n = text.size();
@@ -350,23 +581,47 @@ void TRecordList::AddWordListText(std::u16string text)
     while (r < n) {
         const std::size_t lineIn = r;
         const std::size_t lineOut = w;
-        std::size_t commas = 0;
-        std::size_t lastComma = 0;
-        std::size_t extraAt = 0;
-        std::size_t readingAt = 0;
+        TLineCommas commas;
+#ifdef __SSE2__
+        if (CanMoveShortLine(r - w) && n - r >= kShortLine + 8) {
+            const std::size_t lag = r - w;
+            const TShortLine line = MoveShortLine(d, r, lag);
+            if (line.End < kShortLine) {
+                // n commas give n + 1 fields, one fewer when the line ends with one: three fields
+                // are two commas besides a trailing one.
+                const bool trailingComma = line.End > 0 && ((line.Commas >> (line.End - 1)) & 1U) != 0;
+                const std::uint64_t inner
+                    = trailingComma ? line.Commas ^ (std::uint64_t { 1 } << (line.End - 1)) : line.Commas;
+                const std::uint64_t second = inner & (inner - 1);
+                const std::size_t end = r + line.End;
+                // The line end is read before its place may take the last separator.
+                r = end + 1
+                    + static_cast<std::size_t>(
+                        (d[end] == u'\r') & (d[end + 1] == u'\n')); // the text goes on behind
+                if (inner != 0 && second != 0 && (second & (second - 1)) == 0) {
+                    add(lineOut, lineOut + __builtin_ctzll(inner) + 1, lineOut + __builtin_ctzll(second) + 1);
+                    d[lineOut + line.End] = kFieldEnd;
+                    w = lineOut + line.End + (trailingComma ? 0 : 1);
+                }
+                continue;
+            }
+            // A longer line goes on one field at a time.
+            for (std::uint64_t bits = line.Commas; bits != 0; bits &= bits - 1) {
+                const std::size_t at = r + static_cast<std::size_t>(__builtin_ctzll(bits));
+                commas.Add(at, at - lag);
+            }
+            r += kShortLine;
+            w = r - lag;
+        }
+#endif
         for (;;) {
             CopyFieldText(d, n, r, w);
             if (r >= n)
                 break;
             const char16_t c = d[r];
             if (c == u',') {
-                ++commas;
-                lastComma = r++;
+                commas.Add(r++, w);
                 d[w++] = kFieldEnd;
-                if (commas == 1)
-                    extraAt = w;
-                else if (commas == 2)
-                    readingAt = w;
                 continue;
             }
             if (c == kFieldEnd)
@@ -376,8 +631,8 @@ void TRecordList::AddWordListText(std::u16string text)
         // Step over the line end now: the entry's last separator may take its place.
         const std::size_t next = r < n ? r + ((d[r] == u'\r' && r + 1 < n && d[r + 1] == u'\n') ? 2 : 1) : r;
         // n commas give n + 1 fields, one fewer when the line ends with one; no text, no field.
-        const bool trailingComma = commas > 0 && lastComma + 1 == r;
-        const std::size_t fields = r == lineIn ? 0 : commas + 1 - (trailingComma ? 1 : 0);
+        const bool trailingComma = commas.Count > 0 && commas.Last + 1 == r;
+        const std::size_t fields = r == lineIn ? 0 : commas.Count + 1 - (trailingComma ? 1 : 0);
         if (fields == 3) {
             if (!trailingComma) {
                 if (w == text.size())
@@ -386,15 +641,14 @@ void TRecordList::AddWordListText(std::u16string text)
                     text[w] = kFieldEnd;
                 ++w;
             }
-            wordStart.push_back(static_cast<std::uint32_t>(lineOut));
-            extraStart.push_back(static_cast<std::uint32_t>(extraAt));
-            readingStart.push_back(static_cast<std::uint32_t>(readingAt));
+            add(lineOut, commas.WrittenAt[0] + 1, commas.WrittenAt[1] + 1);
         } else {
             w = lineOut;
         }
         r = next;
     }
     text.resize(w);
+    resize(entries);
 
     if (m_wordStart.empty()) {
         m_buffer = std::move(text);
@@ -404,7 +658,7 @@ void TRecordList::AddWordListText(std::u16string text)
         return;
     }
     Reserve(wordStart.size(), text.size());
-    const std::u16string_view all(text);
+    const std::u16string_view all(text.data(), text.size());
     for (std::size_t i = 0; i < wordStart.size(); ++i) {
         const std::size_t end = i + 1 < wordStart.size() ? wordStart[i + 1] : all.size();
         AddFields(all.substr(wordStart[i], extraStart[i] - 1 - wordStart[i]),
@@ -420,5 +674,6 @@ void LoadWordList(const std::string& path, TRecordList& list)
         return;
     // The whole file is read and decoded before the first entry is added, so a read failure
     // leaves the list as it was.
-    list.AddWordListText(ReadWordListText(file));
+    TWordListText text = ReadWordListText(file);
+    list.AddWordListUnits(std::move(text.Units), text.Lines);
 }

@@ -6,9 +6,31 @@
 // one pass. Entries are values: Add and Insert copy what they are given.
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// An allocator whose growing leaves new elements unwritten (default-initialised), so that a
+// vector can be sized and then filled by a read without first being zero-filled.
+template <typename T> struct TNoFillAllocator : std::allocator<T> {
+    TNoFillAllocator() = default;
+    template <typename U> TNoFillAllocator(const TNoFillAllocator<U>&) noexcept { }
+    template <typename U> struct rebind {
+        using other = TNoFillAllocator<U>;
+    };
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The word list's text storage, and its offsets.
+using TUnitBuffer = std::vector<char16_t, TNoFillAllocator<char16_t>>;
+using TOffsets = std::vector<std::uint32_t, TNoFillAllocator<std::uint32_t>>;
 
 // A word entry: three strings, copied as a value. A new record holds three empty strings.
 struct TRecListItem {
@@ -59,19 +81,23 @@ public:
 
     // The whole text buffer, entry after entry, for the filter scan; and the offset of an entry's
     // Reading, for the kana index.
-    std::u16string_view Buffer() const { return m_buffer; }
+    std::u16string_view Buffer() const { return { m_buffer.data(), m_buffer.size() }; }
     std::uint32_t ReadingStart(int index) const { return m_readingStart[index]; }
 
     // Appends the entries of a decoded word list file's text: lines end at CR LF, a lone CR or a
     // lone LF, and a line is an entry exactly when it splits at "," into three fields (a trailing
-    // comma adds no field). A NUL ends the text, as it ends a file's. When the list is empty, the
-    // text's own storage becomes the buffer, so a large file is not copied.
-    void AddWordListText(std::u16string text);
+    // comma adds no field). A NUL ends the text, as it ends a file's.
+    void AddWordListText(std::u16string_view text);
 
     // Bytes held beyond the text itself (offsets and spare capacity), for the memory benchmark.
     std::size_t OverheadBytes() const;
 
 private:
+    friend void LoadWordList(const std::string& path, TRecordList& list);
+
+    // AddWordListText on text already in the buffer's storage and cut at its first NUL, with room
+    // made for that many lines.
+    void AddWordListUnits(TUnitBuffer text, std::size_t lines);
     void CheckIndex(int index, int limit) const;
     // One past the Reading's NUL: where the next entry starts.
     std::uint32_t EntryEnd(int index) const;
@@ -79,10 +105,10 @@ private:
     // behind them. Either completes or leaves the list unchanged.
     void Splice(int index, int removed, const TRecListItem* item);
 
-    std::u16string m_buffer;
-    std::vector<std::uint32_t> m_wordStart;
-    std::vector<std::uint32_t> m_extraStart;
-    std::vector<std::uint32_t> m_readingStart;
+    TUnitBuffer m_buffer;
+    TOffsets m_wordStart;
+    TOffsets m_extraStart;
+    TOffsets m_readingStart;
 };
 
 // Appends the entries of a word list file to list: a line is an entry exactly when it splits at

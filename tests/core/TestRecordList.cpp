@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -232,6 +233,79 @@ TEST_F(LoadWordListTest, AgreesWithSplittingEveryLineOnRandomFiles)
         expected.insert(expected.begin(), Entry(u"old", u"", u""));
         ASSERT_EQ(Entries(list), expected) << "round " << round;
     }
+}
+
+// Long files of one kind of line end each (so that no unit is dropped, or one a line), lines
+// around 64 units long with commas anywhere, and runs of lines that are no entry: the reader
+// moves lines by whole vectors and must agree with splitting every line all the same.
+TEST_F(LoadWordListTest, AgreesWithSplittingEveryLineOnLongFilesOfEveryLineEnd)
+{
+    std::mt19937 rng(20251216);
+    const auto unit = [&rng](double commaShare) {
+        static const std::u16string plain = u"ab か語";
+        return std::bernoulli_distribution(commaShare)(rng)
+            ? u','
+            : plain[std::uniform_int_distribution<std::size_t>(0, plain.size() - 1)(rng)];
+    };
+    for (const std::u16string_view end : { u"\r\n", u"\n", u"\r" }) {
+        for (int round = 0; round < 20; ++round) {
+            std::u16string text;
+            while (text.size() < 3000) {
+                const int shape = std::uniform_int_distribution(0, 9)(rng);
+                std::u16string line;
+                if (shape < 6) {
+                    // An entry of fields of any length up to the line's 64-unit path and beyond.
+                    const int longest = shape < 3 ? 12 : 40;
+                    for (int field = 0; field < 3; ++field) {
+                        if (field > 0)
+                            line += u',';
+                        const int length = std::uniform_int_distribution(0, longest)(rng);
+                        for (int i = 0; i < length; ++i)
+                            line += unit(0);
+                    }
+                    if (shape == 5)
+                        line += u','; // a trailing comma
+                } else {
+                    // Anything: mostly no entry, with commas frequent or rare.
+                    const int length = std::uniform_int_distribution(0, 90)(rng);
+                    for (int i = 0; i < length; ++i)
+                        line += unit(shape < 8 ? 0.3 : 0.03);
+                }
+                text += line;
+                text += end;
+            }
+            if (round % 2 == 1)
+                text.resize(text.size() - end.size()); // the last line without a line end
+            std::vector<TRecListItem> expected;
+            ForEachLine(text, [&](std::u16string_view line) {
+                const TArrayString fields = SplitString(line, u",");
+                if (fields.size() == 3)
+                    expected.push_back(Entry(fields[0], fields[1], fields[2]));
+            });
+            ASSERT_EQ(Load(Utf16Le(text)), expected) << "round " << round << ", line end " << end.size();
+        }
+    }
+}
+
+// The reader takes a large file piece by piece; a NUL in a later piece ends the text there.
+TEST_F(LoadWordListTest, ANulFarIntoALargeFileEndsTheTextThere)
+{
+    std::u16string text;
+    int lines = 0;
+    while (text.size() < 700000) {
+        text += u"w" + IntToStr(lines) + u",e,よみ\r\n";
+        ++lines;
+    }
+    const std::size_t cut = text.rfind(u"\r\n", 600000) + 2;
+    const int before
+        = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(cut), u'\n'));
+    text.insert(cut + 3, 1, u'\0'); // in the middle of the next line's word
+    m_dir.Write("DECO.csv", Utf16Le(text));
+    TRecordList list;
+    LoadWordList(m_dir.Path("DECO.csv"), list);
+    ASSERT_EQ(list.Count(), before);
+    EXPECT_EQ(list.Items(before - 1).Word, u"w" + IntToStr(before - 1));
+    EXPECT_EQ(list.Items(before - 1).Reading, u"よみ");
 }
 
 TEST(RecordList, WordListTextEndsAtANul)
