@@ -471,7 +471,7 @@ class ProgramDir:
         return instance
 
     def launch(self):
-        """Starts the program and waits for its window, placed, activated and idle."""
+        """Starts the program and waits for its window, placed and activated."""
         instance = self.start()
         instance.wait_window()
         instance.wait_placed()
@@ -518,7 +518,7 @@ class Instance:
         return self.wid
 
     def activate(self):
-        """Activates the main window and waits until keys go to it and the program is idle."""
+        """Activates the main window and waits until keys go to it."""
         activate_window(self.wid)
 
     def wait_placed(self, timeout=START_TIMEOUT):
@@ -544,8 +544,7 @@ class Instance:
         run("xdotool", "type", "--delay", "40", text)
 
     def click(self, x, y, button=1, repeat=1):
-        """Clicks at (x, y) of the window's client area (see click_window) and waits until the
-        program has handled the clicks."""
+        """Clicks at (x, y) of the window's client area (see click_window)."""
         click_window(self.wid, x, y, button, repeat)
 
     def caption(self):
