@@ -13,6 +13,7 @@ import fcntl
 import os
 import pathlib
 import re
+import select
 import shutil
 import subprocess
 import tempfile
@@ -140,51 +141,164 @@ def window_states(wid):
     return set(v.strip() for v in state.partition("=")[2].split(",") if v.strip())
 
 
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+_CLIENT_MESSAGE = 33
+_SUBSTRUCTURE_NOTIFY = 1 << 19
+_SUBSTRUCTURE_REDIRECT = 1 << 20
+
+
+def _xlib():
+    """Xlib and its XTest extension through ctypes, with the signatures used here."""
+    if getattr(_xlib, "lib", None) is None:
+        xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+        xtst = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
+        display, window, atom = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong
+        signatures = {
+            "XOpenDisplay": (display, [ctypes.c_char_p]),
+            "XCloseDisplay": (ctypes.c_int, [display]),
+            "XInternAtom": (atom, [display, ctypes.c_char_p, ctypes.c_int]),
+            "XDefaultRootWindow": (window, [display]),
+            "XSendEvent": (ctypes.c_int, [display, window, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_Event)]),
+            "XSelectInput": (ctypes.c_int, [display, window, ctypes.c_long]),
+            "XFlush": (ctypes.c_int, [display]),
+            "XSync": (ctypes.c_int, [display, ctypes.c_int]),
+            "XPending": (ctypes.c_int, [display]),
+            "XNextEvent": (ctypes.c_int, [display, ctypes.POINTER(_Event)]),
+            "XConnectionNumber": (ctypes.c_int, [display]),
+            "XTranslateCoordinates": (ctypes.c_int, [display, window, window, ctypes.c_int, ctypes.c_int,
+                                                     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                                     ctypes.POINTER(window)]),
+            "XSetErrorHandler": (ctypes.c_void_p, [ctypes.c_void_p]),
+        }
+        for name, (result, arguments) in signatures.items():
+            function = getattr(xlib, name)
+            function.restype, function.argtypes = result, arguments
+        for name, arguments in {"XTestFakeMotionEvent": [display, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong],
+                                "XTestFakeButtonEvent": [display, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]}.items():
+            function = getattr(xtst, name)
+            function.restype, function.argtypes = ctypes.c_int, arguments
+        # A window that goes away while it is asked about is an answer, not a reason to end the
+        # test process (Xlib's default handler calls exit).
+        _xlib.handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        xlib.XSetErrorHandler(ctypes.cast(_xlib.handler, ctypes.c_void_p))
+        _xlib.lib, _xlib.xtst = xlib, xtst
+    return _xlib.lib, _xlib.xtst
+
+
+class _Display:
+    """One connection to the X display, closed at the end of a with block."""
+
+    def __enter__(self):
+        self.xlib, self.xtst = _xlib()
+        self.handle = self.xlib.XOpenDisplay(None)
+        if not self.handle:
+            raise RuntimeError("cannot open the X display")
+        self.root = self.xlib.XDefaultRootWindow(self.handle)
+        return self
+
+    def __exit__(self, *exception):
+        self.xlib.XCloseDisplay(self.handle)
+
+    def atom(self, name):
+        return self.xlib.XInternAtom(self.handle, name.encode(), 0)
+
+    def client_message(self, destination, window, message_type, data, mask):
+        event = _Event()
+        event.client.type = _CLIENT_MESSAGE
+        event.client.send_event = 1
+        event.client.window = window
+        event.client.message_type = message_type
+        event.client.format = 32
+        for i, value in enumerate(data):
+            event.client.data[i] = value
+        self.xlib.XSendEvent(self.handle, destination, 0, mask, ctypes.byref(event))
+        self.xlib.XFlush(self.handle)
+
+    def to_root(self, wid, x, y):
+        """Screen position of (x, y) in window wid, or None when the window is gone."""
+        rx, ry, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        if not self.xlib.XTranslateCoordinates(self.handle, wid, self.root, x, y, ctypes.byref(rx),
+                                               ctypes.byref(ry), ctypes.byref(child)):
+            return None
+        return rx.value, ry.value
+
+    def next_event(self, deadline):
+        """The next event, or None at the deadline."""
+        event = _Event()
+        while not self.xlib.XPending(self.handle):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([self.xlib.XConnectionNumber(self.handle)], [], [], min(left, 0.1))
+        self.xlib.XNextEvent(self.handle, ctypes.byref(event))
+        return event
+
+
 def maximize(wid):
     """Asks the window manager to maximise a window, as its maximise button does."""
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                    ("data", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                ctypes.POINTER(Event)]
-    xlib.XFlush.argtypes = [ctypes.c_void_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    display = xlib.XOpenDisplay(None)
-    if not display:
-        raise RuntimeError("cannot open the X display")
-    try:
-        event = Event()
-        event.client.type = 33  # ClientMessage
-        event.client.send_event = 1
-        event.client.window = wid
-        event.client.message_type = xlib.XInternAtom(display, b"_NET_WM_STATE", 0)
-        event.client.format = 32
-        event.client.data[0] = 1  # add
-        event.client.data[1] = xlib.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
-        event.client.data[2] = xlib.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
-        event.client.data[3] = 1  # from an application
-        mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
-        xlib.XSendEvent(display, xlib.XDefaultRootWindow(display), 0, mask, ctypes.byref(event))
-        xlib.XFlush(display)
-    finally:
-        xlib.XCloseDisplay(display)
+    with _Display() as display:
+        display.client_message(display.root, wid, display.atom("_NET_WM_STATE"),
+                               [1,  # add
+                                display.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                display.atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
+                                1],  # from an application
+                               _SUBSTRUCTURE_NOTIFY | _SUBSTRUCTURE_REDIRECT)
     poll(lambda: {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= window_states(wid),
          10, "the window to be maximised")
+
+
+def click_window(wid, x, y, button=1, repeat=1):
+    """Moves the pointer to (x, y) of window wid and clicks there repeat times. The clicks go out
+    in one batch, right after the pointer is seen to stand on that spot of a window that did not
+    move meanwhile; so a double click is never split by a slow moment of the machine into two
+    single ones, and no click lands where a window that is still being placed stood."""
+    with _Display() as display:
+        def placed_pointer():
+            target = display.to_root(wid, x, y)
+            if target is None:
+                raise AssertionError("the window to click in has gone")
+            display.xtst.XTestFakeMotionEvent(display.handle, -1, target[0], target[1], 0)
+            display.xlib.XSync(display.handle, 0)
+            return display.to_root(wid, x, y) == target and pointer_position() == target
+        poll(placed_pointer, 10, f"the pointer to stand on ({x}, {y}) of a settled window")
+        for _ in range(repeat):
+            display.xtst.XTestFakeButtonEvent(display.handle, button, 1, 0)
+            display.xtst.XTestFakeButtonEvent(display.handle, button, 0, 0)
+        display.xlib.XSync(display.handle, 0)
+
+
+def pointer_position():
+    values = dict(line.split("=", 1) for line in run("xdotool", "getmouselocation", "--shell").split())
+    return int(values["X"]), int(values["Y"])
+
+
+def focused_window():
+    """The window that has the X input focus (where keys go), as a decimal id."""
+    return run("xdotool", "getwindowfocus", "-f", check=False).strip()
+
+
+def override_redirect(wid):
+    """True for windows the window manager leaves alone (menus), false for dialogs."""
+    return "Override Redirect State: yes" in run("xwininfo", "-id", str(wid), check=False)
+
+
+def activate_window(wid, timeout=30):
+    """Activates a window and waits until it holds the X input focus, so the next keys go there
+    (the active-window property alone can run ahead of the focus)."""
+    run("xdotool", "windowactivate", "--sync", str(wid), check=False)
+    poll(lambda: focused_window() == str(wid) and
+         run("xdotool", "getactivewindow", check=False).strip() == str(wid), timeout,
+         f"window {wid} to become active with the input focus")
 
 
 def bind_characters(text):
@@ -362,9 +476,10 @@ class ProgramDir:
         return instance
 
     def launch(self):
-        """Starts the program and waits for its window, activated."""
+        """Starts the program and waits for its window, placed and activated."""
         instance = self.start()
         instance.wait_window()
+        instance.wait_placed()
         instance.activate()
         return instance
 
@@ -408,9 +523,22 @@ class Instance:
         return self.wid
 
     def activate(self):
-        run("xdotool", "windowactivate", "--sync", str(self.wid))
-        poll(lambda: run("xdotool", "getactivewindow", check=False).strip() == str(self.wid),
-             10, "the main window to become active")
+        """Activates the main window and waits until keys go to it."""
+        activate_window(self.wid)
+
+    def wait_placed(self, timeout=START_TIMEOUT):
+        """Waits until the window stands where it will stay: framed by the window manager, and its
+        frame geometry unchanged for half a second (the program moves and sizes its window once it
+        knows the frame). Clicks before that may land where it stood."""
+        since = {}
+
+        def settled():
+            framed = "=" in run("xprop", "-id", str(self.wid), "_NET_FRAME_EXTENTS", check=False)
+            now = frame_geometry(self.wid) if framed else None
+            if since.get("geometry") != now:
+                since.update(geometry=now, time=time.monotonic())
+            return framed and time.monotonic() - since["time"] >= 0.5
+        poll(settled, timeout, "the window to be framed and placed")
 
     def key(self, *keys):
         """Presses keys (xdotool names, e.g. 'alt+f', 'Return', 'KP_2', 'Muhenkan')."""
@@ -421,10 +549,8 @@ class Instance:
         run("xdotool", "type", "--delay", "40", text)
 
     def click(self, x, y, button=1, repeat=1):
-        """Clicks at (x, y) of the window's client area. One xdotool run sends the motion and
-        the clicks, so the X server queues them in that order."""
-        run("xdotool", "mousemove", "--window", str(self.wid), str(x), str(y),
-            "click", "--repeat", str(repeat), "--delay", "80", str(button))
+        """Clicks at (x, y) of the window's client area (see click_window)."""
+        click_window(self.wid, x, y, button, repeat)
 
     def caption(self):
         return window_name(self.wid)
@@ -437,13 +563,26 @@ class Instance:
         return [w for w in process_windows(self.pid) if w != self.wid]
 
     def wait_popup(self, timeout=10):
-        return poll(lambda: (self.popups() or [None])[0], timeout, "a menu or dialog to open")
+        """Waits for a menu or dialog. A dialog is managed by the window manager, which gives it
+        the focus only after it shows: keys sent before that would go to the main window, which
+        the dialog blocks, so the wait goes on until the dialog has the focus."""
+        popup = poll(lambda: (self.popups() or [None])[0], timeout, "a menu or dialog to open")
+        if not override_redirect(popup):
+            poll(lambda: focused_window() == str(popup), timeout, "the dialog to take the focus")
+        return popup
 
     def wait_no_popup(self, timeout=10):
         poll(lambda: not self.popups(), timeout, "menus and dialogs to close")
 
     def wait_popup_closed(self, popup, timeout=10):
+        """Waits until the menu or dialog has gone. After a dialog, until the focus is back in
+        the main window (the window manager hands it back only after the dialog has gone)."""
+        dialog = not override_redirect(popup)
         poll(lambda: popup not in self.popups(), timeout, "the menu or dialog to close")
+        if not self.running():
+            return
+        if dialog and not self.popups():
+            self.activate()
 
     def choose_from_popup(self, *keys):
         """Waits for a pop-up menu or dialog, presses keys in it and waits until it has gone."""

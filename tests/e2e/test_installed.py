@@ -116,7 +116,7 @@ class InstalledTreeTests(unittest.TestCase):
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
         self.assertRegex(copyright_text, r"(?m)^Files: \*\n(.+\n)*License: ")
         changelog = gzip.decompress((prefix / DOC / "changelog.gz").read_bytes()).decode("utf-8")
-        self.assertTrue(changelog.startswith(f"pelmora ({project_version()}) "), changelog)
+        self.assertTrue(changelog.startswith(f"pelmora ({project_version()})\n"), changelog)
 
     def test_manual_page_names_only_installed_files(self):
         page = prefix / "share/man/man1/pelmora.1"
@@ -227,6 +227,7 @@ class OrdinaryUserTest(unittest.TestCase):
     def launch(self, exe):
         instance = self.start(exe)
         instance.wait_window()
+        instance.wait_placed()
         instance.activate()
         return instance
 

@@ -2,7 +2,7 @@
 on the real clipboard, and the settings file as every close rewrites it."""
 import unittest
 
-from pelmora_e2e import ProgramTest, frame_geometry, maximize, utf16_text
+from pelmora_e2e import ProgramTest, frame_geometry, maximize, poll, utf16_text
 
 VOCABULARY = utf16_text([
     "赤,色,あか",
@@ -84,7 +84,9 @@ class MaximisedCloseTests(ProgramTest):
 
     def test_closed_maximised_keeps_the_earlier_place(self):
         program = self.dir.launch()
-        self.assertEqual(frame_geometry(program.wid), (50, 40, 700, 500))
+        # The window manager places a new window first; the program then moves its frame to the
+        # saved place.
+        self.assertFramedAt(program, (50, 40, 700, 500))
         maximize(program.wid)
         program.key("ctrl+q")
         self.assertEqual(program.wait_exit(), 0)
@@ -93,7 +95,14 @@ class MaximisedCloseTests(ProgramTest):
 
         # The next start opens the window in the normal state at the earlier place and size.
         again = self.dir.launch()
-        self.assertEqual(frame_geometry(again.wid), (50, 40, 700, 500))
+        self.assertFramedAt(again, (50, 40, 700, 500))
+
+    def assertFramedAt(self, program, expected):
+        try:
+            poll(lambda: frame_geometry(program.wid) == expected, 30, "the window at its saved place")
+        except AssertionError:
+            self.assertEqual(frame_geometry(program.wid), expected)
+            raise
 
 
 if __name__ == "__main__":

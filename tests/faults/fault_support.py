@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 import unittest
 
-from pelmora_e2e import EXE, LOCK_FILE, ProgramDir, poll, run, utf16_text, visible_windows
+from pelmora_e2e import EXE, LOCK_FILE, ProgramDir, activate_window, poll, run, utf16_text, visible_windows
 
 ERROR_BOX_TITLE = "Pelmora"
 SHIM = os.environ.get("PELMORA_ENOSPC_SHIM", "")
@@ -152,7 +152,7 @@ def wait_error_box(instance, timeout=20):
 
 
 def dismiss_error_box(instance, box):
-    run("xdotool", "windowactivate", "--sync", str(box))
+    activate_window(box)
     run("xdotool", "key", "--clearmodifiers", "Return")
     poll(lambda: box not in error_boxes(instance), 10, "the error box to close")
 

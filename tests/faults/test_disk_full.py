@@ -1,7 +1,7 @@
 """The disk fills up while the program writes now.csv, old.csv or the settings file: the old file
 stays byte for byte, the memo files' failure shows the error box with the window kept open, and
 once there is room again the same command succeeds."""
-import time
+import os
 import unittest
 
 from fault_support import (VOCABULARY, FaultTest, dismiss_error_box, disk_mode,
@@ -33,10 +33,12 @@ class DiskFullTests(FaultTest):
         # No room at all: the memo's background write after the pick fails, and at close the
         # settings file written first fails as well.
         self.dir.fill(leave=0)
+        # The background write after the pick makes its temporary file in the directory and
+        # takes it away again when the write fails: the directory's time shows it was tried.
+        before = os.stat(self.dir.path).st_mtime_ns
         place_word(program, "apple")
         poll(lambda: program.sheet_csv().endswith("601,apple,,,\r\n"), 10, "the pick")
-        # Long enough for the background write to have been tried: it fails without a box.
-        time.sleep(1)
+        poll(lambda: os.stat(self.dir.path).st_mtime_ns != before, 30, "the background write to be tried")
         self.assertEqual(error_boxes(program), [])
         self.assert_unchanged(**{"now.csv": utf16_text(MEMO)})
         program.key("alt+F4")

@@ -2,7 +2,6 @@
 signals, which save what a close would, without any box, and end with status 0."""
 import os
 import signal
-import time
 
 from fault_support import VOCABULARY, FaultTest, error_boxes, memo_lines, place_word
 from pelmora_e2e import BOM, poll, utf16_text
@@ -21,8 +20,10 @@ class KillTests(FaultTest):
         def pick(program, directory):
             place_word(program, "apple")
             poll(lambda: program.sheet_csv().endswith("4,apple,,,\r\n"), 10, "the pick")
-            # The memo reaches the disk within a second of the change.
-            time.sleep(1)
+            # The memo reaches the disk soon after the change, without a close. How soon is the
+            # benchmarks' matter; the kill comes once it is there.
+            poll(lambda: directory.read("now.csv") == utf16_text(MEMO + ["4,apple,,,"]), 30,
+                 "the memo on disk")
 
         def past_log(program, directory):
             # Cursor up to row 3, then the past log: rows 1 and 2 go to old.csv. The kill comes as
