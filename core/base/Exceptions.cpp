@@ -1,9 +1,18 @@
 #include "Exceptions.h"
 
-#include "StrUtil.h"
 #include "Utf.h"
 
+#include <string>
+
 namespace {
+
+// A number as plain decimal text. Written here rather than taken from the string routines, which
+// raise these exceptions themselves.
+std::u16string DecimalText(long long value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
 
 std::u16string Format1(std::u16string_view pattern, std::u16string_view arg)
 {
@@ -46,7 +55,7 @@ EGridIndexError::EGridIndexError()
 }
 
 EListError::EListError(long long index)
-    : Exception(u"リストのインデックスが範囲を超えています (" + IntToStr(index) + u")")
+    : Exception(u"リストのインデックスが範囲を超えています (" + DecimalText(index) + u")")
 {
 }
 
