@@ -17,6 +17,15 @@ std::u16string Shown(const std::string& path)
     return FromUtf8(path);
 }
 
+// Why this run's memo stands in a side file, and where: kept and saved say whether that has
+// happened or goes on.
+std::u16string SideFileText(std::u16string_view kept, std::u16string_view saved, const TFilePath& side)
+{
+    return u"now.csv は読み込めなかったか、ほかのユーザーが置いたリンクのため、そのまま"
+        + std::u16string(kept) + u"。\n今回のメモは次のファイルに" + std::u16string(saved) + u"。\n"
+        + Shown(side.Shown);
+}
+
 } // namespace
 
 bool TMemoFileLayer::IsGuessed(const TFilePath& path)
@@ -147,11 +156,7 @@ void TMemoOnDisk::SaveAtClose(const TMemoSheet& sheet)
     }
     if (!m_sideName.empty() && !m_bSideNamedAtClose) {
         m_bSideNamedAtClose = true;
-        Tell(TMemoNoticeKind::SideFile,
-            u"now.csv "
-            u"は読み込めなかったか、ほかのユーザーが置いたリンクのため、そのまま残しました。\n今回のメモは次のファイルに保存しました。\n"
-                + Shown(TargetPath().Shown),
-            true);
+        Tell(TMemoNoticeKind::SideFile, SideFileText(u"残しました", u"保存しました", TargetPath()), true);
     }
 }
 
@@ -185,10 +190,7 @@ std::optional<std::string> TMemoOnDisk::Write(const TMemoSheet& sheet)
         m_sideName = BaseNameOf(side.Name);
         if (const auto stamp = m_files.Stamp(TargetPath()))
             m_sideKnown.NoteWritten(*stamp);
-        Tell(TMemoNoticeKind::SideFile,
-            u"now.csv "
-            u"は読み込めなかったか、ほかのユーザーが置いたリンクのため、そのまま残しています。\n今回のメモは次のファイルに保存しています。\n"
-                + Shown(side.Shown));
+        Tell(TMemoNoticeKind::SideFile, SideFileText(u"残しています", u"保存しています", side));
     } else {
         kept = m_files.Replace(MemoPath(), bytes, m_memoKnown);
         m_bRead = true;
