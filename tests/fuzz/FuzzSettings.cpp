@@ -84,11 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(saved.ReadInteger(u"Form", u"WindowState", -1) == static_cast<std::int32_t>(state),
         "state is written");
     if (state == TWindowState::Normal) {
+        // Written as given; read back within what a window can be (the ends of the integer
+        // range that Width takes are beyond it).
+        const auto clamped
+            = [](std::int32_t value) { return std::clamp(value, -kMaxLayoutNumber, kMaxLayoutNumber); };
         const TFormLayout back = ReadFormLayout(saved, u"Form");
-        fuzz::Require(back.Top == layout.Top && back.Left == layout.Left && back.Width == layout.Width
-                && back.Height == layout.Height && back.PnlLeftW == layout.PnlLeftW
-                && back.PnlSelectB == layout.PnlSelectB,
-            "layout keys read back as written");
+        fuzz::Require(back.Top == clamped(layout.Top) && back.Left == clamped(layout.Left)
+                && back.Width == clamped(layout.Width) && back.Height == clamped(layout.Height)
+                && back.PnlLeftW == clamped(layout.PnlLeftW) && back.PnlSelectB == clamped(layout.PnlSelectB),
+            "layout keys read back as written, within a window's limits");
+        fuzz::Require(
+            saved.ReadInteger(u"Form", u"Width", 0) == layout.Width, "the width is written as given");
     } else {
         const TFormLayout was = ReadFormLayout(first, u"Form");
         const TFormLayout back = ReadFormLayout(saved, u"Form");
