@@ -13,6 +13,8 @@
 // A folder the program cannot write, where the file does not exist yet, cannot be locked: the
 // program then runs without the lock (nobody can change the files there anyway).
 
+#include "SystemFiles.h"
+
 #include <string>
 
 class TFolderLock final {
@@ -39,6 +41,6 @@ public:
     void Release();
 
 private:
-    int m_fd = -1;
+    TNativeHandle m_handle = kNoHandle;
     TState m_state = TState::Unavailable;
 };

@@ -9,6 +9,8 @@
 // (a directory or file that is not ours makes the guard unavailable, and the program then runs
 // without a guard). The lock file itself stays behind empty; only the lock on it counts.
 
+#include "SystemFiles.h"
+
 #include <string>
 
 class TSingleInstanceGuard final {
@@ -39,7 +41,7 @@ public:
     const std::string& Directory() const { return m_directory; }
 
 private:
-    int m_fd = -1;
+    TNativeHandle m_handle = kNoHandle;
     TState m_state = TState::Unavailable;
     std::string m_directory;
 };

@@ -65,7 +65,7 @@ TFolderLock::TFolderLock(const std::string& folder)
         struct stat named { };
         if (::fstatat(dirFd, kLockFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
             && named.st_ino == st.st_ino) {
-            m_fd = fd;
+            m_handle = fd;
             m_state = TState::Held;
         } else {
             ::close(fd);
@@ -81,9 +81,9 @@ TFolderLock::~TFolderLock()
 
 void TFolderLock::Release()
 {
-    if (m_fd >= 0) {
+    if (m_handle != kNoHandle) {
         // Closing the only descriptor of the open file drops its lock.
-        ::close(m_fd);
-        m_fd = -1;
+        ::close(static_cast<int>(m_handle));
+        m_handle = kNoHandle;
     }
 }

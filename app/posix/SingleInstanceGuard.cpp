@@ -52,7 +52,7 @@ TSingleInstanceGuard::TSingleInstanceGuard(const std::string& name, const std::s
     }
     switch (TakeExclusiveLock(fd)) {
     case TLockOutcome::Held:
-        m_fd = fd;
+        m_handle = fd;
         m_state = TState::Held;
         m_directory = dir;
         break;
@@ -72,10 +72,10 @@ TSingleInstanceGuard::~TSingleInstanceGuard()
 
 void TSingleInstanceGuard::Release()
 {
-    if (m_fd >= 0) {
+    if (m_handle != kNoHandle) {
         // Closing the only descriptor drops the lock.
-        close(m_fd);
-        m_fd = -1;
+        close(static_cast<int>(m_handle));
+        m_handle = kNoHandle;
     }
 }
 
