@@ -702,25 +702,18 @@ bool TryLockExclusive(TNativeHandle file)
     return Lock(file, LOCKFILE_FAIL_IMMEDIATELY);
 }
 
-std::u16string SystemErrorText(int error)
+std::string SystemErrorMessage(int error)
 {
     // The C runtime's texts, as on POSIX, so that a message reads alike on both; it knows no text
     // for the few values it took from POSIX later.
-    const char* text = nullptr;
     switch (error) {
     case EWOULDBLOCK:
-        text = "Resource temporarily unavailable";
-        break;
+        return "Resource temporarily unavailable";
     case ELOOP:
-        text = "Too many levels of symbolic links";
-        break;
+        return "Too many levels of symbolic links";
     case ENOTSUP:
-        text = "Operation not supported";
-        break;
+        return "Operation not supported";
     default:
-        text = std::strerror(error);
-        break;
+        return std::strerror(error);
     }
-    const std::wstring wide = Widen(text);
-    return std::u16string(wide.begin(), wide.end());
 }
