@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -289,7 +286,7 @@ TEST(SettingsFileLoad, MissingUtf16Utf8AndUnreadable)
     EXPECT_TRUE(TSettingsFile::Load(dir.Path("dir.ini")).Sections().empty());
     // Too large to be a settings file: refused for every user, root included.
     dir.Write("big.ini", MarkedUtf16LeBytes(u"[Form]\r\n"));
-    ASSERT_EQ(::truncate(dir.Path("big.ini").c_str(), static_cast<off_t>(kMaxInputBytes) + 2), 0);
+    ASSERT_TRUE(TempDir::Resize(dir.Path("big.ini"), kMaxInputBytes + 2));
     EXPECT_THROW(TSettingsFile::Load(dir.Path("big.ini")), EFOpenError);
 }
 
@@ -439,7 +436,7 @@ TEST(SaveFormSettings, FailuresAreSwallowedAndTheOldFileStays)
     TempDir dir;
     const std::string old = MarkedUtf16LeBytes(u"[Form]\r\nTop=1\r\n\r\n");
     dir.Write("ro.ini", old);
-    ASSERT_EQ(::chmod(dir.Path("ro.ini").c_str(), 0444), 0);
+    ASSERT_TRUE(TempDir::SetMode(dir.Path("ro.ini"), 0444));
     EXPECT_FALSE(SaveFormSettings(dir.Path("ro.ini"), u"Form", TWindowState::Normal, kPlace));
     EXPECT_EQ(dir.Read("ro.ini"), old);
 
