@@ -265,6 +265,11 @@ TEST(SettingsFilePath, ExtensionOfTheFileNameIsReplaced)
     };
     for (const auto& [exe, ini] : cases)
         EXPECT_EQ(SettingsPathFor(exe), ini) << exe;
+#ifdef _WIN32
+    // A backslash ends a folder too: a dot before it is no extension.
+    EXPECT_EQ(SettingsPathFor("C:\\my.app\\pelmora"), "C:\\my.app\\pelmora.ini");
+    EXPECT_EQ(SettingsPathFor("C:\\my.app\\pelmora.exe"), "C:\\my.app\\pelmora.ini");
+#endif
 }
 
 // ---- Loading and saving ----
