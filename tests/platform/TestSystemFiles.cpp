@@ -169,13 +169,20 @@ TEST(SystemFiles, KanaPathsAreWrittenReadListedAndStamped)
     const std::string file = dir.Path("メモ/今.csv");
     const std::string text = "単語,読み\r\n";
 
-    ASSERT_TRUE(WriteNew(file, text)) << "errno " << errno;
+    // The stamp the writer takes of its own file, made durable, is the one the file keeps once
+    // closed: the program tells its own writes from other programs' by it.
+    const TNativeHandle writing = CreateNewFile(file, 0666);
+    ASSERT_NE(writing, kNoHandle) << "errno " << errno;
+    TEntryInfo written;
+    EXPECT_TRUE(WriteAll(writing, text) && FlushToDisk(writing) && StatOpenFile(writing, written));
+    EXPECT_TRUE(CloseNative(writing));
     EXPECT_EQ(ReadWhole(file), text);
     EXPECT_EQ(Listed(folder), std::vector<std::string> { "今.csv" });
     EXPECT_EQ(dir.Read("メモ/今.csv"), text) << "the name on disk is the kana one";
 
     // A stamp taken by name and one taken from an open handle agree on one version.
     const TFileStamp before = StampAt(file);
+    EXPECT_EQ(before, written.Stamp);
     EXPECT_EQ(before.Size, static_cast<std::int64_t>(text.size()));
     const TNativeHandle open = OpenForReading(file);
     ASSERT_NE(open, kNoHandle);

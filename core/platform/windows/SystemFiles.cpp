@@ -540,7 +540,14 @@ bool WriteAll(TNativeHandle file, std::string_view bytes)
 
 bool FlushToDisk(TNativeHandle file)
 {
-    if (!::FlushFileBuffers(ToHandle(file))) {
+    const HANDLE handle = ToHandle(file);
+    // The write time set now, by hand: the file system would otherwise stamp a file written
+    // through a handle again when its last handle closes, after the caller took its stamp, and
+    // the program would take its own write for another program's.
+    FILETIME now {};
+    ::GetSystemTimePreciseAsFileTime(&now);
+    ::SetFileTime(handle, nullptr, nullptr, &now);
+    if (!::FlushFileBuffers(handle)) {
         SetErrnoFromLastError();
         return false;
     }
