@@ -80,8 +80,8 @@ int main(int argc, char* argv[])
 
     // The program directory: beside the executable, or the user's data folder for an installed
     // copy.
-    const std::string programPath = ProgramPath(ExecutablePath(argc > 0 ? argv[0] : nullptr), kInstallLayout,
-        UserDataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+    const std::string programPath = ProgramPath(
+        ExecutablePath(argc > 0 ? argv[0] : nullptr), kInstallLayout, UserDataHomeFromEnvironment());
     // The per-user guard lets another user's copy through; one process per folder of files is
     // what keeps two windows off one memo. Refused the same way, silently.
     TFolderLock folderLock(TfrmMain::ProgramDirectory(programPath));
