@@ -24,8 +24,8 @@ struct TInstallLayout {
 // directory, and its name with ".ini" the settings file. For a copy that is not installed this
 // is executablePath itself. For an installed copy it is <dataFolder>/pelmora (on Windows
 // <dataFolder>\<the executable's name>); the data folder is created with mode 0700 (missing
-// parents too) and given the sample vocabulary when it has no DECO.csv. Never throws: a folder that cannot be
-// made or filled is left so, and the window's own file errors then name the path.
+// parents too) and given the sample vocabulary when it has no DECO.csv. Never throws: a folder
+// that cannot be made or filled is left so, and the window's own file errors then name the path.
 std::string ProgramPath(
     const std::string& executablePath, const TInstallLayout& layout, const std::string& userDataHome);
 
