@@ -159,5 +159,5 @@ bool LockExclusive(TNativeHandle file);
 // Never waits: false with errno EWOULDBLOCK when another holds it.
 bool TryLockExclusive(TNativeHandle file);
 
-// The system's error text for an errno value, as UTF-16.
-std::u16string SystemErrorText(int error);
+// The system's error text for an errno value, in UTF-8.
+std::string SystemErrorMessage(int error);
