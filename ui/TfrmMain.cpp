@@ -66,8 +66,7 @@ TfrmMain::TfrmMain(const std::string& executablePath, QWidget* parent)
     // it now (the entry routine holds the folder's lock), and a file still being written is
     // locked by its writer.
     if (m_folder.IsOpen()) {
-        RemoveStaleTemporaries(
-            m_folder.Descriptor(), { "now.csv", "old.csv", BaseNameOf(SettingsPathFor(m_sExePath)) });
+        RemoveStaleTemporaries(m_folder, { "now.csv", "old.csv", BaseNameOf(SettingsPathFor(m_sExePath)) });
     }
 
 #if QT_CONFIG(sessionmanager)

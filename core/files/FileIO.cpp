@@ -5,68 +5,73 @@
 #include "Utf.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 TFileHandle::~TFileHandle()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fd != kNoHandle)
+        CloseNative(m_fd);
 }
 
-int TFileHandle::Release()
+TNativeHandle TFileHandle::Release()
 {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
+    const TNativeHandle handle = m_fd;
+    m_fd = kNoHandle;
+    return handle;
 }
 
-void TFileHandle::Adopt(int fd)
+void TFileHandle::Adopt(TNativeHandle handle)
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = fd;
+    if (m_fd != kNoHandle)
+        CloseNative(m_fd);
+    m_fd = handle;
 }
 
-int TFileHandle::Close()
+bool TFileHandle::Close()
 {
-    const int rc = ::close(m_fd);
-    m_fd = -1;
-    return rc;
+    const bool closed = CloseNative(m_fd);
+    m_fd = kNoHandle;
+    return closed;
 }
+
+namespace {
+
+// Why an entry that is no regular file is no file: EISDIR for a folder, EINVAL for the rest.
+int NotAFileReason(const TEntryInfo& info)
+{
+    return info.Kind == TEntryKind::Directory ? EISDIR : EINVAL;
+}
+
+} // namespace
 
 TInputFile::TInputFile(const TFilePath& path)
     : m_path(path.Shown)
 {
     if (IsOtherUsersLink(path))
         throw EFOpenError(FromUtf8(m_path), OtherUsersLinkText());
-    // O_NONBLOCK: opening a FIFO without a writer would wait for one, and a device may wait too.
-    TFileHandle fd(::openat(path.Folder, path.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st { };
-    if (fd.Get() < 0) {
+    TFileHandle fd(OpenForReading(path));
+    TEntryInfo info;
+    if (!fd.IsOpen()) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) {
-            m_missingReason = error == ENOTDIR ? ENOENT : error;
+            m_missingReason = ENOENT;
             return;
         }
         // A directory or device that cannot be opened is still no file.
-        if (::fstatat(path.Folder, path.Name.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode)) {
-            m_missingReason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        if (StatEntry(path, true, info) && info.Kind != TEntryKind::Regular) {
+            m_missingReason = NotAFileReason(info);
             return;
         }
         Fail(error);
     }
-    if (::fstat(fd.Get(), &st) != 0)
+    if (!StatOpenFile(fd.Get(), info))
         Fail(errno);
-    if (!S_ISREG(st.st_mode)) {
-        m_missingReason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (info.Kind != TEntryKind::Regular) {
+        m_missingReason = NotAFileReason(info);
         return;
     }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes)
+    if (static_cast<std::uint64_t>(info.Stamp.Size) > kMaxInputBytes)
         Fail(EFBIG);
-    m_stamp = StampOf(st);
+    m_stamp = info.Stamp;
     m_fd.Adopt(fd.Release());
 }
 
@@ -79,12 +84,9 @@ std::size_t TInputFile::ReadUpTo(void* into, std::size_t size)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(m_fd.Get(), static_cast<char*>(into) + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const std::ptrdiff_t n = ReadSome(m_fd.Get(), static_cast<char*>(into) + done, size - done);
+        if (n < 0)
             Fail(errno);
-        }
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
@@ -125,55 +127,27 @@ bool FileExists(const TFilePath& path)
 
 std::optional<TFileStamp> StampOf(const TFilePath& path)
 {
-    struct stat st { };
-    if (::fstatat(path.Folder, path.Name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+    TEntryInfo info;
+    if (!StatEntry(path, true, info) || info.Kind != TEntryKind::Regular)
         return std::nullopt;
-    return StampOf(st);
-}
-
-TFileStamp StampOf(const struct stat& st)
-{
-    TFileStamp stamp;
-    stamp.Device = st.st_dev;
-    stamp.Inode = st.st_ino;
-    stamp.Size = static_cast<std::int64_t>(st.st_size);
-    stamp.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    return stamp;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    return info.Stamp;
 }
 
 std::string DirectoryOf(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    const auto separator = path.find_last_of(kPathSeparators);
+    return separator == std::string::npos ? std::string("./") : path.substr(0, separator + 1);
 }
 
 std::string BaseNameOf(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto separator = path.find_last_of(kPathSeparators);
+    return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 std::u16string SystemErrorText(int error)
 {
-    return FromUtf8(std::strerror(error));
+    return FromUtf8(SystemErrorMessage(error));
 }
 
 TByteOrderMark MarkOf(std::string_view bytes)

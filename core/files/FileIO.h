@@ -1,81 +1,46 @@
 #pragma once
-// The one layer through which the core opens, reads and identifies files: a descriptor that
-// closes itself, reads that retry on EINTR, the byte-order mark, and the rule that only a
+// The one layer through which the core opens, reads and identifies files: a handle that closes
+// itself, whole reads, the byte-order mark, and the rule that only a
 // regular file (or a link to one) counts as a file.
 
+#include "SystemFiles.h"
 #include <cstddef>
 #include <cstdint>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <utility>
 
 // No input file larger than this is read: a bigger one is no file of this program, and reading
 // it would hold its size in memory for the whole run.
 constexpr std::uint64_t kMaxInputBytes = std::uint64_t { 1 } << 30;
 
-// What identifies one version of a file on disk: device and inode, size and modification time.
-// Two equal stamps are taken as the same content; an outside rewrite changes at least one field.
-struct TFileStamp {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    std::int64_t Size = 0;
-    std::int64_t ModifiedNs = 0;
-    bool operator==(const TFileStamp&) const = default;
-};
-
-// Where a file is: Name relative to the open folder Folder (a descriptor someone else keeps
-// open), so that the file follows the folder when it is renamed or moved; or, with AT_FDCWD, an
-// ordinary path. Shown is the full path that messages name.
-struct TFilePath {
-    // An ordinary path, shown as it is.
-    TFilePath(const std::string& path)
-        : Name(path)
-        , Shown(path)
-    {
-    }
-    TFilePath(const char* path)
-        : TFilePath(std::string(path))
-    {
-    }
-    TFilePath(int folder, std::string name, std::string shown)
-        : Folder(folder)
-        , Name(std::move(name))
-        , Shown(std::move(shown))
-    {
-    }
-
-    int Folder = AT_FDCWD;
-    std::string Name;
-    std::string Shown;
-};
-
-// Owns a file descriptor and closes it when it goes.
+// Owns a file's handle and closes it when it goes.
 class TFileHandle final {
 public:
-    explicit TFileHandle(int fd = -1)
-        : m_fd(fd)
+    explicit TFileHandle(TNativeHandle handle = kNoHandle)
+        : m_fd(handle)
     {
     }
     ~TFileHandle();
     TFileHandle(const TFileHandle&) = delete;
     TFileHandle& operator=(const TFileHandle&) = delete;
-    int Get() const { return m_fd; }
+    TNativeHandle Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd != kNoHandle; }
     // Gives up ownership without closing.
-    int Release();
-    // Takes ownership of fd, closing the one held.
-    void Adopt(int fd);
-    // Closes now and reports the result: a delayed write error can surface only here.
-    int Close();
+    TNativeHandle Release();
+    // Takes ownership of handle, closing the one held.
+    void Adopt(TNativeHandle handle);
+    // Closes now and reports the result, false with errno set: a delayed write error can surface
+    // only here.
+    bool Close();
 
 private:
-    int m_fd;
+    TNativeHandle m_fd;
 };
 
-// An input file. Opening never blocks: the path is opened with O_NONBLOCK (a FIFO without a
-// writer, a device) and judged by fstat on the open descriptor, so what was judged is what is
+// An input file. Opening never blocks (a FIFO without a writer, a device), and the file is
+// judged by what the open handle says of itself, so what was judged is what is
 // read. Anything but a regular file, or nothing at the path, leaves the object without a file
 // (IsOpen false), quietly.
 class TInputFile final {
@@ -85,7 +50,7 @@ public:
     // program may not follow (LinkRule.h), whatever it points to.
     explicit TInputFile(const TFilePath& path);
 
-    bool IsOpen() const { return m_fd.Get() >= 0; }
+    bool IsOpen() const { return m_fd.IsOpen(); }
     // Why there is no file: ENOENT when nothing is there, EISDIR or EINVAL when something else is.
     int MissingReason() const { return m_missingReason; }
     // The file's size and stamp when it was opened.
@@ -123,14 +88,11 @@ std::optional<TFileBytes> ReadFileIfAny(const TFilePath& path);
 bool FileExists(const TFilePath& path);
 // The stamp of the regular file at path (links followed); nothing when there is none.
 std::optional<TFileStamp> StampOf(const TFilePath& path);
-TFileStamp StampOf(const struct stat& st);
 
-// Writes all bytes, retrying on EINTR; false with errno set on failure.
-bool WriteAll(int fd, std::string_view bytes);
-
-// The directory part of path with its trailing "/"; "./" when path holds no "/".
+// The directory part of path with its trailing separator (kPathSeparators); "./" when path holds
+// none.
 std::string DirectoryOf(const std::string& path);
-// The name after the last "/" of path (all of it when there is none).
+// The name after the last separator of path (all of it when there is none).
 std::string BaseNameOf(const std::string& path);
 
 // The system's error text for an errno value, as UTF-16.

@@ -9,6 +9,7 @@
 // replaced gets the new file, the other names keep the old one.
 
 #include "FileIO.h"
+#include "OpenFolder.h"
 
 #include <optional>
 #include <string>
@@ -29,7 +30,8 @@ bool IsReplacementTemporary(std::string_view name, std::string_view target);
 // behind when it was cut short: only regular files of the exact pattern, owned by this user, that
 // no process is writing (a replacement holds a lock on its temporary file while it writes).
 // Gives the names removed. Never throws.
-std::vector<std::string> RemoveStaleTemporaries(int folder, const std::vector<std::string>& targets);
+std::vector<std::string> RemoveStaleTemporaries(
+    const TOpenFolder& folder, const std::vector<std::string>& targets);
 
 // Replaces the file at path with bytes, keeping its permission bits (a new file gets those the
 // umask allows). Raises EFCreateError (full path, system error text) and leaves the old file

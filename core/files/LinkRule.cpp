@@ -1,24 +1,23 @@
 #include "LinkRule.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 // The path of a link's content to, read from the link at path: relative to the link's folder.
 std::string LinkedPath(const std::string& path, const std::string& to)
 {
-    if (to.front() == '/' || path.find('/') == std::string::npos)
+    if (kPathSeparators.find(to.front()) != std::string_view::npos
+        || path.find_first_of(kPathSeparators) == std::string::npos)
         return to;
     return DirectoryOf(path) + to;
 }
 
 } // namespace
 
-bool MayFollowLink(const struct stat& link, const struct stat& folder, uid_t user)
+bool MayFollowLink(std::uint64_t linkOwner, std::uint64_t folderOwner, std::uint64_t user)
 {
-    return link.st_uid == user || link.st_uid == folder.st_uid;
+    return linkOwner == user || linkOwner == folderOwner;
 }
 
 TLinkChainEnd FollowLinkChain(const TFilePath& path)
@@ -27,27 +26,25 @@ TLinkChainEnd FollowLinkChain(const TFilePath& path)
     TFilePath& current = walk.End;
     // As many links as the kernel follows in one path.
     for (int hop = 0; hop < 40; ++hop) {
-        struct stat link { };
-        if (::fstatat(current.Folder, current.Name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISLNK(link.st_mode))
+        TEntryInfo link;
+        if (!StatEntry(current, false, link) || link.Kind != TEntryKind::Link)
             return walk;
-        struct stat folder { };
-        if (::fstatat(current.Folder, DirectoryOf(current.Name).c_str(), &folder, 0) != 0) {
+        TEntryInfo folder;
+        if (!StatEntry(TFilePath(current.Folder, DirectoryOf(current.Name), DirectoryOf(current.Shown)), true,
+                folder)) {
             walk.Error = errno;
             return walk;
         }
-        if (!MayFollowLink(link, folder, ::geteuid())) {
+        if (!MayFollowLink(link.Owner, folder.Owner, CurrentUser())) {
             walk.Refused = true;
             return walk;
         }
-        std::string to(4096, '\0');
-        const ssize_t n = ::readlinkat(current.Folder, current.Name.c_str(), to.data(), to.size());
-        if (n <= 0 || static_cast<std::size_t>(n) == to.size()) {
-            walk.Error = n < 0 ? errno : n == 0 ? ENOENT : ENAMETOOLONG;
+        std::string to;
+        if (!ReadLinkContent(current, to)) {
+            walk.Error = errno;
             return walk;
         }
-        to.resize(static_cast<std::size_t>(n));
-        if (to.front() == '/')
+        if (kPathSeparators.find(to.front()) != std::string_view::npos)
             current = TFilePath(to);
         else
             current = TFilePath(current.Folder, LinkedPath(current.Name, to), LinkedPath(current.Shown, to));

@@ -9,18 +9,17 @@
 
 #include "FileIO.h"
 
+#include <cstdint>
 #include <string>
-#include <sys/stat.h>
-#include <sys/types.h>
 
-// The rule for one link: link is its lstat, folder the stat of the folder it lies in, user the
-// effective user id of the program.
-bool MayFollowLink(const struct stat& link, const struct stat& folder, uid_t user);
+// The rule for one link: linkOwner owns the link, folderOwner the folder it lies in, user is the
+// effective user of the program (CurrentUser()).
+bool MayFollowLink(std::uint64_t linkOwner, std::uint64_t folderOwner, std::uint64_t user);
 
 // Where the chain of symbolic links that starts at path ends: the first name that is no link
 // (path itself when it is none; a relative link stays relative to its own folder). Error is the
-// errno that stopped the walk (a link that cannot be read, a loop), and Refused is set when a
-// link of the chain is one the rule refuses; End is then the last name reached.
+// error (an errno value) that stopped the walk (a link that cannot be read, a loop), and Refused is set when
+// a link of the chain is one the rule refuses; End is then the last name reached.
 struct TLinkChainEnd {
     TFilePath End;
     int Error = 0;

@@ -1,39 +1,41 @@
 #include "OpenFolder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 TOpenFolder::TOpenFolder(const std::string& path)
     : m_path(path)
-    , m_fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    , m_fd(OpenFolderHandle(path))
 {
 }
 
-int TOpenFolder::Descriptor() const
+namespace {
+
+// The folder files are named relative to: the open folder where the system allows it, otherwise
+// none (names are then full paths).
+int ReferenceOf(const TFileHandle& folder)
 {
-    return m_fd.Get() >= 0 ? m_fd.Get() : AT_FDCWD;
+    return folder.IsOpen() ? FolderReference(folder.Get()) : kWorkingFolder;
 }
+
+} // namespace
 
 std::string TOpenFolder::Path() const
 {
-    if (m_fd.Get() < 0)
+    if (!m_fd.IsOpen())
         return m_path;
-    // The kernel knows where the open folder stands now; a removed one has no path to show.
-    const std::string link = "/proc/self/fd/" + std::to_string(m_fd.Get());
-    std::string now(4096, '\0');
-    const ssize_t n = ::readlink(link.c_str(), now.data(), now.size());
-    constexpr std::string_view kRemoved = " (deleted)";
-    if (n <= 0 || static_cast<std::size_t>(n) >= now.size() || now.front() != '/')
-        return m_path;
-    now.resize(static_cast<std::size_t>(n));
-    if (now.ends_with(kRemoved))
-        return m_path;
-    return now == "/" ? now : now + "/";
+    return PresentFolderPath(m_fd.Get()).value_or(m_path);
 }
 
 TFilePath TOpenFolder::File(const std::string& name) const
 {
-    if (m_fd.Get() < 0)
+    const int folder = ReferenceOf(m_fd);
+    if (folder == kWorkingFolder)
         return TFilePath(m_path + name);
-    return TFilePath(m_fd.Get(), name, Path() + name);
+    return TFilePath(folder, name, Path() + name);
+}
+
+TFilePath TOpenFolder::Itself() const
+{
+    const int folder = ReferenceOf(m_fd);
+    if (folder == kWorkingFolder)
+        return TFilePath(m_path);
+    return TFilePath(folder, ".", Path());
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The program folder as an open descriptor, taken once at the start: every file of the folder is
-// named relative to it, so that a folder renamed or moved while the program runs keeps receiving
-// its files (a save at a termination signal included).
+// The program folder held open, taken once at the start: every file of the folder is named
+// relative to it, so that a folder renamed or moved while the program runs keeps receiving its
+// files (a save at a termination signal included). Where the system cannot name files relative
+// to an open folder, holding it open keeps it from being renamed or moved instead.
 
 #include "FileIO.h"
 
@@ -21,9 +22,9 @@ public:
     // The folder's present path with its trailing "/": where it stands now, which after a rename
     // is no longer the path it was opened by. That path when the present one is unknown.
     std::string Path() const;
-    bool IsOpen() const { return m_fd.Get() >= 0; }
-    // The descriptor, or AT_FDCWD when the folder could not be opened.
-    int Descriptor() const;
+    bool IsOpen() const { return m_fd.IsOpen(); }
+    // The folder itself, to list it.
+    TFilePath Itself() const;
 
 private:
     std::string m_path;

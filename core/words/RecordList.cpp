@@ -2,14 +2,13 @@
 
 #include "Exceptions.h"
 #include "FileIO.h"
+#include "SystemBasics.h"
 #include "TextFile.h"
 
 #include <algorithm>
 #include <bit>
 #include <limits>
 #include <stdexcept>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -39,34 +38,6 @@ void CheckFits(std::size_t units)
 // its pages. Only hints: where they are refused nothing changes.
 constexpr std::uintptr_t kHugePage = std::uintptr_t { 2 } << 20;
 
-void AdviseHugePages(const void* data, std::size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    const auto at = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t hugeBegin = (at + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t hugeEnd = (at + bytes) & ~(kHugePage - 1);
-    if (hugeEnd > hugeBegin)
-        ::madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-void Populate(const void* data, std::size_t bytes)
-{
-#ifdef MADV_POPULATE_WRITE
-    const auto at = reinterpret_cast<std::uintptr_t>(data);
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = at & ~(page - 1);
-    const std::uintptr_t end = (at + bytes + page - 1) & ~(page - 1);
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
 constexpr std::size_t kWorthIt = std::size_t { 1 } << 20;
 
 void PrepareLargeArray(const void* data, std::size_t bytes)
@@ -74,7 +45,7 @@ void PrepareLargeArray(const void* data, std::size_t bytes)
     if (bytes < kWorthIt)
         return;
     AdviseHugePages(data, bytes);
-    Populate(data, bytes);
+    PopulateForWriting(data, bytes);
 }
 
 // Populates a large storage piece by piece as a read fills it, each piece ending at a huge
@@ -96,7 +67,7 @@ public:
         if (m_at + bytes <= m_done)
             return;
         const std::uintptr_t next = std::min(m_end, ((m_at + bytes + kHugePage - 1) & ~(kHugePage - 1)));
-        Populate(reinterpret_cast<const void*>(m_done), next - m_done);
+        PopulateForWriting(reinterpret_cast<const void*>(m_done), next - m_done);
         m_done = next;
     }
 

@@ -31,11 +31,7 @@ TEST(LinkRule, FollowsLinksOfTheUserOrOfTheFolderOwnerOnly)
         { 2000, 0, false }, // another user's link in a shared folder
     };
     for (const Case& c : cases) {
-        struct stat link { };
-        struct stat folder { };
-        link.st_uid = c.link;
-        folder.st_uid = c.folder;
-        EXPECT_EQ(MayFollowLink(link, folder, me), c.follow) << c.link << " in " << c.folder;
+        EXPECT_EQ(MayFollowLink(c.link, c.folder, me), c.follow) << c.link << " in " << c.folder;
     }
 }
 

@@ -16,10 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace {
 
 // The real file work, except that replacing fails while failing is set.
@@ -277,14 +273,13 @@ TEST(StaleTemporaries, OnlyTheProgramsOwnUnlockedOnesAreRemoved)
             dir.Write(name, "keep");
     }
     // A replacement still writing holds the lock on its temporary file.
-    const int writer = ::open(dir.Path("now.csv.tmp-locked").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    TFileHandle writer(OpenForReading(dir.Path("now.csv.tmp-locked")));
+    ASSERT_TRUE(writer.IsOpen());
+    ASSERT_TRUE(LockExclusive(writer.Get()));
 
     const TOpenFolder folder(dir.Dir().string() + "/");
-    std::vector<std::string> removed
-        = RemoveStaleTemporaries(folder.Descriptor(), { "now.csv", "old.csv", "p.ini" });
-    ::close(writer);
+    std::vector<std::string> removed = RemoveStaleTemporaries(folder, { "now.csv", "old.csv", "p.ini" });
+    writer.Close();
     std::sort(removed.begin(), removed.end());
     std::vector<std::string> expected = stale;
     std::sort(expected.begin(), expected.end());

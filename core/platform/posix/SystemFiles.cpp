@@ -102,7 +102,8 @@ TNativeHandle OpenForReading(const TFilePath& path)
 
 TNativeHandle OpenForReadingNoLink(const TFilePath& path)
 {
-    return ::openat(path.Folder, path.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return ::openat(
+        path.Folder, path.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
 TNativeHandle CreateNewFile(const TFilePath& path, std::uint32_t mode)
@@ -112,8 +113,8 @@ TNativeHandle CreateNewFile(const TFilePath& path, std::uint32_t mode)
 
 TNativeHandle OpenOrCreateForWriting(const TFilePath& path, std::uint32_t mode)
 {
-    return ::openat(
-        path.Folder, path.Name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    return ::openat(path.Folder, path.Name.c_str(),
+        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
 }
 
 TNativeHandle OpenFolderHandle(const std::string& path)
