@@ -118,6 +118,10 @@ std::string ProgramPath(
 
     const fs::path exe(WideFromUtf8(executablePath));
     const fs::path folder = fs::path(WideFromUtf8(userDataHome)) / L"Pelmora";
+    const std::string path = Utf8FromWide((folder / exe.filename()).wstring());
+    // A data home the system could not tell is no reason to fill the working folder.
+    if (!folder.is_absolute())
+        return path;
     std::error_code ignored;
     fs::create_directories(folder, ignored);
     if (!fs::exists(folder / L"DECO.csv", ignored)) {
@@ -129,5 +133,5 @@ std::string ProgramPath(
             fs::rename(partial, folder / L"DECO.csv", ignored);
         fs::remove(partial, ignored);
     }
-    return Utf8FromWide((folder / exe.filename()).wstring());
+    return path;
 }

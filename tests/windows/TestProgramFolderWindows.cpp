@@ -139,6 +139,13 @@ TEST_F(WindowsProgramFolder, InstalledCopyKeepsItsFilesInLocalAppDataWithTheSamp
     PathFor(m_exe);
     EXPECT_EQ(ReadFile(folder / L"DECO.csv"), "sample vocabulary");
 
+    // A data home the system could not tell fills no working folder.
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_root);
+    EXPECT_EQ(ProgramPath(Utf8Of(m_exe), m_layout, ""), "Pelmora\\Pelmora.exe");
+    EXPECT_FALSE(fs::exists(m_root / L"Pelmora"));
+    fs::current_path(previous);
+
     // Without a sample the folder is still the one the files go to.
     fs::remove(m_exe.parent_path() / L"DECO.csv");
     fs::remove(folder / L"DECO.csv");
