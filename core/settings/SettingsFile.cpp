@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "StrUtil.h"
+#include "SystemFiles.h"
 #include "TextFile.h"
 
 #include <algorithm>
@@ -157,8 +158,8 @@ void TSettingsFile::Save(const TFilePath& path) const
 
 std::string SettingsPathFor(const std::string& executablePath)
 {
-    const auto slash = executablePath.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const auto separator = executablePath.find_last_of(kPathSeparators);
+    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
     const auto dot = executablePath.rfind('.');
     if (dot == std::string::npos || dot < nameStart)
         return executablePath + ".ini";

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -17,11 +20,11 @@ namespace fs = std::filesystem;
 TEST(LinkRule, FollowsLinksOfTheUserOrOfTheFolderOwnerOnly)
 {
     struct Case {
-        uid_t link;
-        uid_t folder;
+        std::uint64_t link;
+        std::uint64_t folder;
         bool follow;
     };
-    const uid_t me = 1000;
+    const std::uint64_t me = 1000;
     const Case cases[] = {
         { me, me, true }, // the user's own link in the user's folder
         { me, 0, true }, // the user's own link in a shared folder
@@ -35,7 +38,9 @@ TEST(LinkRule, FollowsLinksOfTheUserOrOfTheFolderOwnerOnly)
     }
 }
 
+#ifndef _WIN32
 // Another user's links need root to make (lchown); elsewhere the rule table above stands alone.
+// Windows has no owners of links to tell apart (the system follows every link itself).
 class OtherUsersLinks : public testing::Test {
 protected:
     void SetUp() override
@@ -112,5 +117,7 @@ TEST_F(OtherUsersLinks, OfTheUserOrTheFolderOwnerAreFollowed)
     EXPECT_FALSE(IsOtherUsersLink(m_shared.Path("plain")));
     EXPECT_FALSE(IsOtherUsersLink(m_shared.Path("none")));
 }
+
+#endif
 
 } // namespace

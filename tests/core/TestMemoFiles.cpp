@@ -5,14 +5,16 @@
 #include "MemoFiles.h"
 #include "SheetRows.h"
 #include "StrUtil.h"
+#include "SystemBasics.h"
 #include "TempDir.h"
 #include "TextFile.h"
 #include "Utf.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <ctime>
@@ -154,10 +156,14 @@ TEST_F(MemoFileTest, CommaInACellShiftsTheCellsAfterItWhenReadBack)
 TEST_F(MemoFileTest, MissingFileChangesNothing)
 {
     // Nothing under the name, or something other than a file: a directory, a FIFO (which must not
-    // block the reader).
+    // block the reader; Windows has none in a folder).
     std::filesystem::create_directory(dir.Path("dir.csv"));
+    std::vector<const char*> names = { "now.csv", "dir.csv" };
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(dir.Path("fifo.csv").c_str(), 0644), 0);
-    for (const char* name : { "now.csv", "dir.csv", "fifo.csv" }) {
+    names.push_back("fifo.csv");
+#endif
+    for (const char* name : names) {
         TMemoSheet sheet;
         FillSheet(sheet, { { u"1", u"A", u"", u"" }, { u"2", u"", u"", u"" } });
         sheet.SetCol(2);
@@ -175,7 +181,7 @@ TEST_F(MemoFileTest, UnreadableFileRaisesFileOpenErrorAndLeavesTheSheet)
 {
     // Too large to be a memo: refused for every user, root included.
     dir.Write("now.csv", MarkedUtf16LeBytes(u"1,A,,,\r\n"));
-    ASSERT_EQ(::truncate(nowCsv.c_str(), static_cast<off_t>(kMaxInputBytes) + 2), 0);
+    ASSERT_TRUE(TempDir::Resize(nowCsv, kMaxInputBytes + 2));
     TMemoSheet sheet;
     try {
         LoadMemo(sheet, nowCsv, known);
@@ -427,8 +433,7 @@ TEST_F(MemoFileTest, KeptNameTakesANumberWhenTheNameIsTaken)
     std::vector<std::string> taken;
     for (int ahead = 0; ahead < 3; ++ahead) {
         const std::time_t at = std::time(nullptr) + ahead;
-        std::tm local {};
-        ::localtime_r(&at, &local);
+        const std::tm local = LocalTimeOf(at);
         char name[64] = {};
         std::strftime(name, sizeof name, "now-%Y%m%d-%H%M%S.csv", &local);
         dir.Write(name, "taken");
@@ -453,7 +458,7 @@ TEST_F(MemoFileTest, PastLogFailureLeavesTheFileAndTheSheet)
     const std::function<std::string()> setups[] = {
         [&] {
             dir.Write("old.csv", oldBytes);
-            EXPECT_EQ(::chmod(oldCsv.c_str(), 0444), 0);
+            EXPECT_TRUE(TempDir::SetMode(oldCsv, 0444));
             return oldCsv;
         },
         [&] {
@@ -481,7 +486,7 @@ TEST_F(MemoFileTest, FailedSaveLeavesTheOldFile)
 {
     const std::string oldBytes = MarkedUtf16LeBytes(u"1,A,,,\r\n");
     dir.Write("now.csv", oldBytes);
-    ASSERT_EQ(::chmod(nowCsv.c_str(), 0444), 0);
+    ASSERT_TRUE(TempDir::SetMode(nowCsv, 0444));
     TMemoSheet sheet;
     FillSheet(sheet, { { u"1", u"B", u"", u"" } });
     try {

@@ -72,7 +72,7 @@ protected:
     }
 
     TempDir dir;
-    TOpenFolder folder { dir.Dir().string() + "/" };
+    TOpenFolder folder { dir.Path("") };
     TFailingFiles files;
     TRecordingListener listener;
     TMemoOnDisk memo { folder, files, listener };
@@ -160,7 +160,7 @@ TEST(MemoOnDiskClose, OutsideVersionWithOtherLinesIsKeptAndTheSheetWritten)
         SCOPED_TRACE(c.name);
         TempDir dir;
         dir.Write("now.csv", MarkedUtf16LeBytes(u"1,A,,,\r\n"));
-        const TOpenFolder folder(dir.Dir().string() + "/");
+        const TOpenFolder folder(dir.Path(""));
         TMemoFileLayer files;
         TRecordingListener listener;
         TMemoOnDisk memo(folder, files, listener);
@@ -232,6 +232,8 @@ TEST_F(MemoOnDiskTest, GuessedPastLogIsToldAtTheStart)
     EXPECT_EQ(listener.told.size(), 1u);
 }
 
+#ifndef _WIN32
+// Windows keeps the folder from being renamed while the program holds it instead.
 TEST_F(MemoOnDiskTest, RenamedFolderKeepsReceivingTheMemo)
 {
     memo.Load(sheet);
@@ -254,14 +256,18 @@ TEST_F(MemoOnDiskTest, RenamedFolderKeepsReceivingTheMemo)
     EXPECT_EQ(dir.Read("now.csv"), MarkedUtf16LeBytes(u"1,A,,,\r\n,B,,,\r\n,C,,,\r\n"));
     EXPECT_EQ(dir.Entries(), std::vector<std::string> { "now.csv" });
 }
+#endif
 
 TEST(StaleTemporaries, OnlyTheProgramsOwnUnlockedOnesAreRemoved)
 {
     TempDir dir;
     const std::vector<std::string> stale = { "now.csv.tmp-a1B2c3", "old.csv.tmp-ZZZZZZ", "p.ini.tmp-000000" };
-    const std::vector<std::string> others
-        = { "now.csv.tmp-a1B2c", "now.csv.tmp-a1B2c3d", "now.csv.tmp-a1-2c3", "x.csv.tmp-a1B2c3", "now.csv",
-              "now.csv.tmp-dir123", "now.csv.tmp-link12", "now.csv.tmp-locked" };
+    std::vector<std::string> others = { "now.csv.tmp-a1B2c", "now.csv.tmp-a1B2c3d", "now.csv.tmp-a1-2c3",
+        "x.csv.tmp-a1B2c3", "now.csv", "now.csv.tmp-dir123", "now.csv.tmp-locked" };
+#ifndef _WIN32
+    // Making a symbolic link on Windows needs a privilege a user seldom has.
+    others.push_back("now.csv.tmp-link12");
+#endif
     for (const std::string& name : stale)
         dir.Write(name, "cut short");
     for (const std::string& name : others) {
@@ -277,7 +283,7 @@ TEST(StaleTemporaries, OnlyTheProgramsOwnUnlockedOnesAreRemoved)
     ASSERT_TRUE(writer.IsOpen());
     ASSERT_TRUE(LockExclusive(writer.Get()));
 
-    const TOpenFolder folder(dir.Dir().string() + "/");
+    const TOpenFolder folder(dir.Path(""));
     std::vector<std::string> removed = RemoveStaleTemporaries(folder, { "now.csv", "old.csv", "p.ini" });
     writer.Close();
     std::sort(removed.begin(), removed.end());

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -366,7 +364,7 @@ TEST_F(LoadWordListTest, AFileThatCannotBeReadRaisesTheOpenErrorAndAddsNothing)
     // Too large to be a word list: refused for every user, root included.
     const std::string path = m_dir.Path("DECO.csv");
     m_dir.Write("DECO.csv", Utf16Le(u"a,b,c\r\n"));
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxInputBytes) + 2), 0);
+    ASSERT_TRUE(TempDir::Resize(path, kMaxInputBytes + 2));
     TRecordList list = ListOf({ Entry(u"old", u"", u"") });
     try {
         LoadWordList(path, list);

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -268,6 +265,11 @@ TEST(SettingsFilePath, ExtensionOfTheFileNameIsReplaced)
     };
     for (const auto& [exe, ini] : cases)
         EXPECT_EQ(SettingsPathFor(exe), ini) << exe;
+#ifdef _WIN32
+    // A backslash ends a folder too: a dot before it is no extension.
+    EXPECT_EQ(SettingsPathFor("C:\\my.app\\pelmora"), "C:\\my.app\\pelmora.ini");
+    EXPECT_EQ(SettingsPathFor("C:\\my.app\\pelmora.exe"), "C:\\my.app\\pelmora.ini");
+#endif
 }
 
 // ---- Loading and saving ----
@@ -289,7 +291,7 @@ TEST(SettingsFileLoad, MissingUtf16Utf8AndUnreadable)
     EXPECT_TRUE(TSettingsFile::Load(dir.Path("dir.ini")).Sections().empty());
     // Too large to be a settings file: refused for every user, root included.
     dir.Write("big.ini", MarkedUtf16LeBytes(u"[Form]\r\n"));
-    ASSERT_EQ(::truncate(dir.Path("big.ini").c_str(), static_cast<off_t>(kMaxInputBytes) + 2), 0);
+    ASSERT_TRUE(TempDir::Resize(dir.Path("big.ini"), kMaxInputBytes + 2));
     EXPECT_THROW(TSettingsFile::Load(dir.Path("big.ini")), EFOpenError);
 }
 
@@ -439,7 +441,7 @@ TEST(SaveFormSettings, FailuresAreSwallowedAndTheOldFileStays)
     TempDir dir;
     const std::string old = MarkedUtf16LeBytes(u"[Form]\r\nTop=1\r\n\r\n");
     dir.Write("ro.ini", old);
-    ASSERT_EQ(::chmod(dir.Path("ro.ini").c_str(), 0444), 0);
+    ASSERT_TRUE(TempDir::SetMode(dir.Path("ro.ini"), 0444));
     EXPECT_FALSE(SaveFormSettings(dir.Path("ro.ini"), u"Form", TWindowState::Normal, kPlace));
     EXPECT_EQ(dir.Read("ro.ini"), old);
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -29,16 +30,24 @@ protected:
         // The name carries local time; pin the zone so that the expected names hold anywhere.
         const char* zone = std::getenv("TZ");
         m_savedZone = zone ? std::optional<std::string>(zone) : std::nullopt;
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
+        SetZone("UTC");
     }
-    void TearDown() override
+    void TearDown() override { SetZone(m_savedZone); }
+
+    // Sets TZ, or unsets it for nothing, and has the C library read it again.
+    static void SetZone(const std::optional<std::string>& zone)
     {
-        if (m_savedZone)
-            ::setenv("TZ", m_savedZone->c_str(), 1);
+#ifdef _WIN32
+        // An empty value removes the variable.
+        ::_putenv_s("TZ", zone.value_or("").c_str());
+        ::_tzset();
+#else
+        if (zone)
+            ::setenv("TZ", zone->c_str(), 1);
         else
             ::unsetenv("TZ");
         ::tzset();
+#endif
     }
 
     TempDir dir;
@@ -73,6 +82,12 @@ TEST_F(SideFileTest, FirstFreeNameIsTakenAndNothingIsReplaced)
         { "a dangling link takes the name", { "now-20260102-030405.csv@" }, "now-20260102-030405-2.csv" },
     };
     for (const auto& c : cases) {
+#ifdef _WIN32
+        // Making a symbolic link on Windows needs a privilege a user seldom has.
+        if (std::any_of(c.taken.begin(), c.taken.end(),
+                [](const std::string& entry) { return entry.ends_with('@'); }))
+            continue;
+#endif
         SCOPED_TRACE(c.what);
         TempDir caseDir;
         caseDir.Write("now.csv", "on disk");

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
 
 #include <string>
 #include <vector>
@@ -90,6 +92,7 @@ TEST(ReadTextFile, MissingFileRaisesFileOpenErrorWithPathAndReason)
     }
 }
 
+#ifndef _WIN32
 // Only a regular file, or a link to one, counts as a file; anything else at the path is no file,
 // and opening it neither blocks (a FIFO without a writer) nor reads without end (/dev/zero).
 TEST(FileExistsRule, OnlyARegularFileOrALinkToOneIsAFile)
@@ -120,12 +123,14 @@ TEST(FileExistsRule, OnlyARegularFileOrALinkToOneIsAFile)
     }
 }
 
+#endif
+
 TEST(ReadTextFile, FileOverOneGibibyteIsRefusedWithTheOpenError)
 {
     TempDir dir;
     const std::string path = dir.Path("DECO.csv");
     dir.Write("DECO.csv", MarkedUtf16LeBytes(u"a"));
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxInputBytes) + 1), 0); // sparse
+    ASSERT_TRUE(TempDir::Resize(path, kMaxInputBytes + 1));
     try {
         ReadFileIfAny(path);
         ADD_FAILURE() << "no error";
@@ -171,6 +176,8 @@ TEST(WriteTextLines, WritesMarkAndCrLfAfterEveryLine)
     }
 }
 
+#ifndef _WIN32
+// Windows keeps no permission bits but the read-only attribute (ReadOnlyFileIsLeftByteForByte).
 TEST(WriteTextLines, ReplacesALongerFileWholeAndKeepsItsMode)
 {
     TempDir dir;
@@ -184,6 +191,8 @@ TEST(WriteTextLines, ReplacesALongerFileWholeAndKeepsItsMode)
     EXPECT_EQ(dir.Entries(), std::vector<std::string> { "now.csv" });
 }
 
+#endif
+
 TEST(WriteTextLines, ReadOnlyFileIsLeftByteForByte)
 {
     TempDir dir;
@@ -191,7 +200,7 @@ TEST(WriteTextLines, ReadOnlyFileIsLeftByteForByte)
     dir.Write("now.csv", old);
     const std::string path = dir.Path("now.csv");
     // Without its owner's write bit the file is read-only, also for root.
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_TRUE(TempDir::SetMode(path, 0444));
     try {
         WriteTextLines(path, { u"2,D,E,F," });
         ADD_FAILURE() << "no error";
@@ -202,6 +211,7 @@ TEST(WriteTextLines, ReadOnlyFileIsLeftByteForByte)
     EXPECT_EQ(dir.Entries(), std::vector<std::string> { "now.csv" });
 }
 
+#ifndef _WIN32
 // Caps the size of files this process writes, so that a write fails part way as on a full disk.
 class FileSizeCap final {
 public:
@@ -248,6 +258,8 @@ TEST(WriteTextLines, WriteFailingPartWayLeavesTheOldFileByteForByte)
     EXPECT_EQ(dir.Entries(), std::vector<std::string> { "now.csv" });
 }
 
+#endif
+
 TEST(WriteTextLines, UnwritablePlacesRaiseFileCreateErrorAndLeaveNothing)
 {
     TempDir dir;
@@ -279,6 +291,8 @@ TEST(WriteTextLines, CreatesAMissingFile)
 
 namespace {
 
+// Symbolic links: Windows lets few users make them, and its side follows them itself.
+#ifndef _WIN32
 // A symbolic link is replaced through: the file it names gets the new content in its own
 // directory, keeps its permission bits, and the link stays a link. A dangling link gets a new
 // file at the place it names.
@@ -331,6 +345,8 @@ TEST(ReplaceFile, ALoopOfLinksRaisesTheCreationError)
     EXPECT_THROW(WriteTextLines(dir.Path("a.csv"), { u"x" }), EFCreateError);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string> { "a.csv", "b.csv" }));
 }
+
+#endif
 
 TEST(DecodeText, Utf16BigEndianMarkIsReadAsWhatItSays)
 {

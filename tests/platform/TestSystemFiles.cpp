@@ -201,6 +201,37 @@ TEST(SystemFiles, KanaPathsAreWrittenReadListedAndStamped)
     EXPECT_TRUE(CloseNative(held));
 }
 
+// A folder held open is where files are named: POSIX names them relative to it, so it may move
+// and its files follow; Windows names them by full paths, so it must stay where it is.
+TEST(SystemFiles, AFolderHeldOpenIsFollowedOrKeptInPlace)
+{
+    const TempDir dir;
+    const std::string folder = dir.Path("held");
+    const std::string moved = dir.Path("moved");
+    ASSERT_TRUE(std::filesystem::create_directory(TempDir::PathOf(folder)));
+    const TNativeHandle held = OpenFolderHandle(folder);
+    ASSERT_NE(held, kNoHandle) << "errno " << errno;
+
+    std::error_code renamed;
+    std::filesystem::rename(TempDir::PathOf(folder), TempDir::PathOf(moved), renamed);
+#ifdef _WIN32
+    EXPECT_TRUE(renamed) << "the folder held open was renamed";
+    EXPECT_EQ(FolderReference(held), kWorkingFolder);
+#else
+    ASSERT_FALSE(renamed) << renamed.message();
+    EXPECT_EQ(PresentFolderPath(held), moved + "/");
+    const TFilePath inside(FolderReference(held), "now.csv", moved + "/now.csv");
+    ASSERT_TRUE(WriteNew(inside, "followed"));
+    EXPECT_EQ(dir.Read("moved/now.csv"), "followed");
+#endif
+    EXPECT_TRUE(CloseNative(held));
+#ifdef _WIN32
+    // Let go, it moves freely.
+    std::filesystem::rename(TempDir::PathOf(folder), TempDir::PathOf(moved), renamed);
+    EXPECT_FALSE(renamed) << renamed.message();
+#endif
+}
+
 TEST(SystemFiles, RenameNoReplaceRefusesATakenName)
 {
     const TempDir dir;

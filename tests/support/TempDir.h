@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,22 @@ public:
     {
         const std::u8string utf8 = path.u8string();
         return { utf8.begin(), utf8.end() };
+    }
+
+    // Sets the permission bits of the file at path (UTF-8), as chmod does. Windows keeps only the
+    // owner's write bit, as the file's read-only attribute.
+    static bool SetMode(const std::string& path, unsigned mode)
+    {
+        std::error_code error;
+        std::filesystem::permissions(PathOf(path), static_cast<std::filesystem::perms>(mode), error);
+        return !error;
+    }
+    // Makes the file at path (UTF-8) bytes long, as truncate does: sparse where the system can.
+    static bool Resize(const std::string& path, std::uintmax_t bytes)
+    {
+        std::error_code error;
+        std::filesystem::resize_file(PathOf(path), bytes, error);
+        return !error;
     }
 
     void Write(std::string_view name, std::string_view bytes) const

@@ -14,8 +14,8 @@ const std::string_view kPathSeparators = "\\/";
 namespace {
 
 // The flags of a rename that replaces its target the way POSIX does: handles still open on the
-// replaced file keep it, and the name changes at once. Windows 10 1607 and later; the headers
-// declare them only for a newer target than this program asks for.
+// replaced file keep it, and the name changes at once. Windows 10 on NTFS has it; the headers
+// declare the flags only for a newer target than this program asks for.
 constexpr DWORD kRenameReplaceIfExists = 0x1;
 constexpr DWORD kRenamePosixSemantics = 0x2;
 constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
@@ -261,7 +261,10 @@ bool RenamePosix(const std::wstring& from, const std::wstring& to)
     const std::size_t bytes = offsetof(FILE_RENAME_INFO, FileName) + (to.size() + 1) * sizeof(wchar_t);
     std::vector<std::byte> buffer(bytes);
     auto* const info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->Flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+    // The flags share their place with the older call's one-byte switch; the headers name them
+    // only for newer targets.
+    const DWORD flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+    std::memcpy(buffer.data(), &flags, sizeof flags);
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
     std::memcpy(info->FileName, to.c_str(), (to.size() + 1) * sizeof(wchar_t));
