@@ -10,6 +10,8 @@
 //
 // A request carries the launcher's startup-notification tokens, so that the window manager lets
 // the running window take the focus: X11's DESKTOP_STARTUP_ID and Wayland's XDG_ACTIVATION_TOKEN.
+//
+// Windows has no channel yet: its listener never opens and its sender sends nothing.
 
 #include <chrono>
 #include <optional>

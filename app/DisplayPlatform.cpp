@@ -1,7 +1,5 @@
 #include "DisplayPlatform.h"
 
-#include <cstdlib>
-
 namespace {
 
 bool IsSet(const char* value)
@@ -14,11 +12,4 @@ bool IsSet(const char* value)
 bool WantsXcbOnWayland(const char* qtPlatform, const char* waylandDisplay, const char* display)
 {
     return !IsSet(qtPlatform) && IsSet(waylandDisplay) && IsSet(display);
-}
-
-void ChooseDisplayPlatform()
-{
-    if (WantsXcbOnWayland(
-            std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
 }

@@ -12,6 +12,9 @@
 //
 // A folder the program cannot write, where the file does not exist yet, cannot be locked: the
 // program then runs without the lock (nobody can change the files there anyway).
+//
+// On Windows the lock is the system's exclusive lock on the whole file (LockFileEx), on a handle
+// opened for writing; a new lock file is hidden.
 
 #include "SystemFiles.h"
 

@@ -8,6 +8,10 @@
 // Another user can neither take the lock for us (they cannot enter the directory) nor block us
 // (a directory or file that is not ours makes the guard unavailable, and the program then runs
 // without a guard). The lock file itself stays behind empty; only the lock on it counts.
+//
+// On Windows the guard is a named object in the session's own namespace, named after the
+// program, the user and name, with the same promises; it needs no directory, so baseDir is not
+// used there and Directory() is empty.
 
 #include "SystemFiles.h"
 
@@ -50,4 +54,5 @@ private:
 // to a directory owned by this user with mode 0700, for no cleaner removes a lock file there
 // under a running copy; otherwise "/tmp". Every copy of one user applies the same rule to the
 // same environment, so an installed and a portable copy find the same lock. Null means unset.
+// Empty on Windows, whose guard lives in no folder.
 std::string GuardBaseDirectory(const char* xdgRuntimeDir);

@@ -10,6 +10,7 @@
 #include "QtJapaneseTexts.h"
 #include "SignalBridge.h"
 #include "SingleInstanceGuard.h"
+#include "SystemFiles.h"
 #include "TfrmMain.h"
 #include "WindowActivation.h"
 
@@ -27,14 +28,13 @@
 
 namespace {
 
-// The running executable's real path. Taken before the framework exists, so the fallback is the
-// name the program was started by.
-std::string ExecutablePath(const char* startedAs)
+// The running executable's real path, as the system tells it. Taken before the framework exists,
+// so the fallback is the name the program was started by.
+std::string ProgramExecutablePath(const char* startedAs)
 {
+    if (std::string path = ExecutablePath(); !path.empty())
+        return path;
     std::error_code error;
-    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        return path.string();
     return std::filesystem::absolute(startedAs ? startedAs : "", error).string();
 }
 
@@ -80,8 +80,8 @@ int main(int argc, char* argv[])
 
     // The program directory: beside the executable, or the user's data folder for an installed
     // copy.
-    const std::string programPath = ProgramPath(ExecutablePath(argc > 0 ? argv[0] : nullptr), kInstallLayout,
-        UserDataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+    const std::string programPath = ProgramPath(
+        ProgramExecutablePath(argc > 0 ? argv[0] : nullptr), kInstallLayout, UserDataHomeFromEnvironment());
     // The per-user guard lets another user's copy through; one process per folder of files is
     // what keeps two windows off one memo. Refused the same way, silently.
     TFolderLock folderLock(TfrmMain::ProgramDirectory(programPath));

@@ -1,5 +1,6 @@
 #include "ProgramFolder.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -40,10 +41,10 @@ bool IsInstalledCopy(const std::string& executablePath, const TInstallLayout& la
     return !error && exeDir == binDir;
 }
 
-std::string UserDataHome(const char* xdgDataHome, const char* home)
+std::string UserDataHome(const char* dataHome, const char* home)
 {
-    if (IsAbsolute(xdgDataHome))
-        return xdgDataHome;
+    if (IsAbsolute(dataHome))
+        return dataHome;
     std::string homeFolder;
     if (IsAbsolute(home)) {
         homeFolder = home;
@@ -51,6 +52,11 @@ std::string UserDataHome(const char* xdgDataHome, const char* home)
         homeFolder = entry->pw_dir;
     }
     return homeFolder + "/.local/share";
+}
+
+std::string UserDataHomeFromEnvironment()
+{
+    return UserDataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 std::string ProgramPath(
