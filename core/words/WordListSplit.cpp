@@ -1,11 +1,20 @@
 #include "WordListSplit.h"
 
+#include "FilterScan.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PELMORA_X86_SIMD 1
+#define PELMORA_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2")))
+// Inlines every call of a function, and the calls those bring in, where the targets allow.
+#define PELMORA_FLATTEN __attribute__((flatten))
 #endif
 
 namespace {
@@ -50,41 +59,122 @@ struct TUnitMarks {
     std::uint64_t Feeds = 0;
 };
 
-TUnitMarks MarksOf64(const char16_t* at)
+// Moves the units [from, from + length) down to `to`, each comma becoming a separator. Writing
+// never overtakes reading: eight units are read before they are stored, and no store goes past
+// the units moved.
+[[gnu::noinline]] void MoveLine(const char16_t* from, char16_t* to, std::size_t length)
 {
-    TUnitMarks bits;
+    std::size_t j = 0;
 #ifdef __SSE2__
     const __m128i comma = _mm_set1_epi16(u',');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    for (int k = 0; k < 4; ++k) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 8));
-        const auto bitsOf = [&](__m128i unit) {
-            const __m128i both = _mm_packs_epi16(_mm_cmpeq_epi16(a, unit), _mm_cmpeq_epi16(b, unit));
-            return std::uint64_t { static_cast<std::uint32_t>(_mm_movemask_epi8(both)) } << (16 * k);
-        };
-        bits.Commas |= bitsOf(comma);
-        bits.Returns |= bitsOf(cr);
-        bits.Feeds |= bitsOf(lf);
-    }
-#else
-    for (int i = 0; i < 64; ++i) {
-        const std::uint64_t bit = std::uint64_t { 1 } << i;
-        bits.Commas |= at[i] == u',' ? bit : 0;
-        bits.Returns |= at[i] == u'\r' ? bit : 0;
-        bits.Feeds |= at[i] == u'\n' ? bit : 0;
+    for (; j + 8 <= length; j += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), _mm_andnot_si128(_mm_cmpeq_epi16(v, comma), v));
     }
 #endif
-    return bits;
+    for (; j < length; ++j)
+        to[j] = from[j] == u',' ? kNul : from[j];
 }
+
+// The vector steps, with the vector code every x86-64 processor has (or none): Marks64 marks 64
+// units; MoveFarDown is MoveLine for a line of 1 to 64 units with 64 units of text from its start
+// when writing lags reading by kFarBehind or more, in whole vectors, the last one past the line's
+// end.
+struct TPlainVectors {
+    static TUnitMarks Marks64(const char16_t* at)
+    {
+        TUnitMarks bits;
+#ifdef __SSE2__
+        const __m128i comma = _mm_set1_epi16(u',');
+        const __m128i cr = _mm_set1_epi16(u'\r');
+        const __m128i lf = _mm_set1_epi16(u'\n');
+        for (int k = 0; k < 4; ++k) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 8));
+            const auto bitsOf = [&](__m128i unit) {
+                const __m128i both = _mm_packs_epi16(_mm_cmpeq_epi16(a, unit), _mm_cmpeq_epi16(b, unit));
+                return std::uint64_t { static_cast<std::uint32_t>(_mm_movemask_epi8(both)) } << (16 * k);
+            };
+            bits.Commas |= bitsOf(comma);
+            bits.Returns |= bitsOf(cr);
+            bits.Feeds |= bitsOf(lf);
+        }
+#else
+        for (int i = 0; i < 64; ++i) {
+            const std::uint64_t bit = std::uint64_t { 1 } << i;
+            bits.Commas |= at[i] == u',' ? bit : 0;
+            bits.Returns |= at[i] == u'\r' ? bit : 0;
+            bits.Feeds |= at[i] == u'\n' ? bit : 0;
+        }
+#endif
+        return bits;
+    }
+
+    static void MoveFarDown(const char16_t* from, char16_t* to, std::size_t length)
+    {
+#ifdef __SSE2__
+        const __m128i comma = _mm_set1_epi16(u',');
+        std::size_t j = 0;
+        do {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j + 8));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(to + j), _mm_andnot_si128(_mm_cmpeq_epi16(a, comma), a));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(to + j + 8), _mm_andnot_si128(_mm_cmpeq_epi16(b, comma), b));
+            j += 16;
+        } while (j < length);
+#else
+        MoveLine(from, to, length);
+#endif
+    }
+};
+
+#ifdef PELMORA_X86_SIMD
+// The same with 256-bit vectors.
+struct TAvx2Vectors {
+    PELMORA_AVX2_TARGET static TUnitMarks Marks64(const char16_t* at)
+    {
+        const __m256i comma = _mm256_set1_epi16(u',');
+        const __m256i cr = _mm256_set1_epi16(u'\r');
+        const __m256i lf = _mm256_set1_epi16(u'\n');
+        TUnitMarks bits;
+        for (int k = 0; k < 2; ++k) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * k));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * k + 16));
+            const auto bitsOf = [&](__m256i unit) PELMORA_AVX2_TARGET {
+                // Packing works within 128-bit lanes; the permute puts the four quarters back in order.
+                const __m256i both = _mm256_permute4x64_epi64(
+                    _mm256_packs_epi16(_mm256_cmpeq_epi16(a, unit), _mm256_cmpeq_epi16(b, unit)), 0xD8);
+                return std::uint64_t { static_cast<std::uint32_t>(_mm256_movemask_epi8(both)) } << (32 * k);
+            };
+            bits.Commas |= bitsOf(comma);
+            bits.Returns |= bitsOf(cr);
+            bits.Feeds |= bitsOf(lf);
+        }
+        return bits;
+    }
+
+    PELMORA_AVX2_TARGET static void MoveFarDown(const char16_t* from, char16_t* to, std::size_t length)
+    {
+        const __m256i comma = _mm256_set1_epi16(u',');
+        std::size_t j = 0;
+        do {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + j));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(to + j), _mm256_andnot_si256(_mm256_cmpeq_epi16(a, comma), a));
+            j += 16;
+        } while (j < length);
+    }
+};
+#endif
 
 // The marks of a stretch, a bit a unit from its start, in bytes: the bits from any unit on are
 // one load away (57 of them at least).
 class TStretchBits {
 public:
     // Marks the units [from, from + kStretch + 64) of the n units of d.
-    void Mark(const char16_t* d, std::size_t from, std::size_t n)
+    template <typename TVectors> void Mark(const char16_t* d, std::size_t from, std::size_t n)
     {
         std::uint64_t returnBefore = 0; // a stretch starts a line, so no CR stands right before it
         std::uint64_t crlfBefore = 0;
@@ -92,11 +182,11 @@ public:
             const std::size_t at = from + 64 * q;
             TUnitMarks units;
             if (at + 64 <= n) {
-                units = MarksOf64(d + at);
+                units = TVectors::Marks64(d + at);
             } else if (at < n) {
                 char16_t tail[64] = {}; // NUL is no mark
                 std::copy(d + at, d + n, tail);
-                units = MarksOf64(tail);
+                units = TVectors::Marks64(tail);
             }
             const std::uint64_t crlf = units.Feeds & ((units.Returns << 1) | returnBefore);
             StoreLittleEndian(m_ends + 8 * q, units.Returns | (units.Feeds ^ crlf));
@@ -124,51 +214,42 @@ std::size_t LowestBit(std::uint64_t bits)
     return static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
-// Moves the units [from, from + length) down to `to`, each comma becoming a separator. Writing
-// never overtakes reading: eight units are read before they are stored, and no store goes past
-// the units moved.
-void MoveLine(const char16_t* from, char16_t* to, std::size_t length)
-{
-    std::size_t j = 0;
-#ifdef __SSE2__
-    const __m128i comma = _mm_set1_epi16(u',');
-    for (; j + 8 <= length; j += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), _mm_andnot_si128(_mm_cmpeq_epi16(v, comma), v));
-    }
-#endif
-    for (; j < length; ++j)
-        to[j] = from[j] == u',' ? kNul : from[j];
-}
+// A line as its bits tell it, from the bits of its ends and marks from its start on (an end among
+// them). n commas give n + 1 fields, one fewer when the line ends with one: three fields are two
+// commas besides a trailing one.
+struct TLineBits {
+    std::size_t Length; // units before its end
+    std::size_t Step; // units to the next line's start
+    std::uint64_t Inner; // its commas but a trailing one
+    std::uint64_t Rest; // the same without the first
+    bool Trailing;
 
-// MoveLine for a line of 1 to 64 units with 64 units of text from its start, when writing lags
-// reading by kFarBehind or more: whole vectors, the last one past the line's end.
-inline void MoveLineFarDown(const char16_t* from, char16_t* to, std::size_t length)
-{
-#ifdef __SSE2__
-    const __m128i comma = _mm_set1_epi16(u',');
-    std::size_t j = 0;
-    do {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), _mm_andnot_si128(_mm_cmpeq_epi16(a, comma), a));
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(to + j + 8), _mm_andnot_si128(_mm_cmpeq_epi16(b, comma), b));
-        j += 16;
-    } while (j < length);
-#else
-    MoveLine(from, to, length);
-#endif
-}
+    TLineBits(std::uint64_t ends, std::uint64_t marks)
+    {
+        const std::uint64_t endBit = ends & (0 - ends);
+        const std::uint64_t commas = marks & (endBit - 1);
+        const std::uint64_t last = endBit >> 1;
+        Length = LowestBit(ends);
+        Step = Length + 1 + static_cast<std::size_t>((marks >> Length) & 1U);
+        Inner = commas & ~last;
+        Rest = Inner & (Inner - 1);
+        Trailing = (commas & last) != 0;
+    }
+    bool IsEntry() const { return Rest != 0 && (Rest & (Rest - 1)) == 0; }
+    // Where the Extra and the Reading start, from the line's start.
+    std::size_t Extra() const { return LowestBit(Inner) + 1; }
+    std::size_t Reading() const { return LowestBit(Rest) + 1; }
+};
 
 // Moves an entry line of `length` units down from `from` to `to` (or leaves it in place), its
-// commas becoming separators; MoveLineFarDown when kRoomy (64 units of text from the line on).
-template <bool kRoomy>
+// commas becoming separators, and puts its last separator; TVectors's MoveFarDown when kRoomy
+// (64 units of text from the line on).
+template <typename TVectors, bool kRoomy>
 inline void MoveEntry(const char16_t* from, char16_t* to, std::size_t length, std::size_t extra,
     std::size_t reading, bool trailing)
 {
-    if (from - to >= static_cast<std::ptrdiff_t>(kFarBehind) && kRoomy) [[likely]] {
-        MoveLineFarDown(from, to, length);
+    if (kRoomy && from - to >= static_cast<std::ptrdiff_t>(kFarBehind)) [[likely]] {
+        TVectors::MoveFarDown(from, to, length);
     } else if (from == to) {
         to[extra - 1] = kNul;
         to[reading - 1] = kNul;
@@ -208,10 +289,9 @@ struct TSplit {
     }
 };
 
-// The entry of the line at s, its end `length` units on: its Extra and Reading start `extra` and
-// `reading` units from s, and `trailing` when a comma stands last. Checks the offsets' room and
-// how far the text goes.
-void AddEntry(
+// The entry of the line at s, its end `length` units on, its Extra and Reading `extra` and
+// `reading` units from s. Checks the offsets' room and how far the text goes.
+[[gnu::noinline]] void AddEntry(
     TSplit& x, std::size_t s, std::size_t length, std::size_t extra, std::size_t reading, bool trailing)
 {
     char16_t* const d = x.Text;
@@ -225,16 +305,14 @@ void AddEntry(
     x.ReadingAt[x.Entries] = static_cast<std::uint32_t>(w + reading);
     ++x.Entries;
     if (length <= 64 && x.Size - s >= 64)
-        MoveEntry<true>(d + s, d + w, length, extra, reading, trailing);
+        MoveEntry<TPlainVectors, true>(d + s, d + w, length, extra, reading, trailing);
     else
-        MoveEntry<false>(d + s, d + w, length, extra, reading, trailing);
+        MoveEntry<TPlainVectors, false>(d + s, d + w, length, extra, reading, trailing);
     x.Written = w + length + (trailing ? 0 : 1);
 }
 
-// A line with no end among the units in reach of the bits, taken unit by unit. n commas give n + 1
-// fields, one fewer when the line ends with one: three fields are two commas besides a trailing
-// one.
-void SplitLongLine(TSplit& x)
+// A line with no end among the units in reach of the bits, taken unit by unit.
+[[gnu::noinline]] void SplitLongLine(TSplit& x)
 {
     const char16_t* const d = x.Text;
     const std::size_t s = x.Read;
@@ -259,7 +337,7 @@ void SplitLongLine(TSplit& x)
 
 // The lines that start in the stretch marked from `from` on, each entry added by AddEntry, which
 // checks the offsets' room and the text's end.
-void SplitStretchChecked(TSplit& x, const TStretchBits& bits, std::size_t from)
+[[gnu::noinline]] void SplitStretchChecked(TSplit& x, const TStretchBits& bits, std::size_t from)
 {
     const std::size_t stop = std::min(x.Size, from + kStretch);
     while (x.Read < stop) {
@@ -269,22 +347,17 @@ void SplitStretchChecked(TSplit& x, const TStretchBits& bits, std::size_t from)
             SplitLongLine(x);
             continue;
         }
-        const std::uint64_t marks = bits.MarksFrom(s - from);
-        const std::uint64_t endBit = ends & (0 - ends);
-        const std::size_t length = LowestBit(ends);
-        const std::uint64_t commas = marks & (endBit - 1);
-        const std::uint64_t trailing = commas & (endBit >> 1);
-        const std::uint64_t inner = commas ^ trailing;
-        const std::uint64_t rest = inner & (inner - 1);
-        x.Read = s + length + 1 + static_cast<std::size_t>((marks >> length) & 1U);
-        if (rest != 0 && (rest & (rest - 1)) == 0)
-            AddEntry(x, s, length, LowestBit(inner) + 1, LowestBit(rest) + 1, trailing != 0);
+        const TLineBits line(ends, bits.MarksFrom(s - from));
+        x.Read = s + line.Step;
+        if (line.IsEntry())
+            AddEntry(x, s, line.Length, line.Extra(), line.Reading(), line.Trailing);
     }
 }
 
 // SplitStretchChecked for a stretch that cannot outgrow the offsets' room and ends 64 units or
 // more before the text does: the same steps with no check of either (a long line's entry fits the
 // room as well, so the offsets stay where they are).
+template <typename TVectors>
 [[gnu::always_inline]] inline void SplitStretchFast(TSplit& x, const TStretchBits& bits, std::size_t from)
 {
     char16_t* const d = x.Text;
@@ -308,31 +381,54 @@ void SplitStretchChecked(TSplit& x, const TStretchBits& bits, std::size_t from)
             entries = x.Entries;
             continue;
         }
-        const std::uint64_t marks = bits.MarksFrom(at);
-        const std::uint64_t endBit = ends & (0 - ends);
-        const std::size_t length = LowestBit(ends);
-        const std::uint64_t commas = marks & (endBit - 1);
-        const std::uint64_t trailing = commas & (endBit >> 1);
-        const std::uint64_t inner = commas ^ trailing;
-        const std::uint64_t rest = inner & (inner - 1);
-        const char16_t* const line = stretch + at;
-        at += length + 1 + static_cast<std::size_t>((marks >> length) & 1U);
-        if (rest != 0 && (rest & (rest - 1)) == 0) {
-            const std::size_t extra = LowestBit(inner) + 1;
-            const std::size_t reading = LowestBit(rest) + 1;
-            heads[line[reading]] = 1; // as AddEntry does
+        const TLineBits line(ends, bits.MarksFrom(at));
+        const char16_t* const start = stretch + at;
+        at += line.Step;
+        if (line.IsEntry()) {
+            const std::size_t extra = line.Extra();
+            const std::size_t reading = line.Reading();
+            heads[start[reading]] = 1; // as AddEntry does
             wordAt[entries] = static_cast<std::uint32_t>(w);
             extraAt[entries] = static_cast<std::uint32_t>(w + extra);
             readingAt[entries] = static_cast<std::uint32_t>(w + reading);
             ++entries;
-            MoveEntry<true>(line, d + w, length, extra, reading, trailing != 0);
-            w += length + (trailing != 0 ? 0 : 1);
+            MoveEntry<TVectors, true>(start, d + w, line.Length, extra, reading, line.Trailing);
+            w += line.Length + (line.Trailing ? 0 : 1);
         }
     }
     x.Read = from + at;
     x.Written = w;
     x.Entries = entries;
 }
+
+// The whole text, stretch by stretch.
+template <typename TVectors> void SplitText(TSplit& x)
+{
+    TStretchBits bits;
+    while (x.Read < x.Size) {
+        const std::size_t from = x.Read;
+        bits.Mark<TVectors>(x.Text, from, x.Size);
+        // The fast way when the stretch cannot run out of room or of text (its lines' moves read
+        // 64 units).
+        if (x.Room - x.Entries >= kMostEntries && x.Size - from >= kStretch + 64)
+            SplitStretchFast<TVectors>(x, bits, from);
+        else
+            SplitStretchChecked(x, bits, from);
+    }
+}
+
+void SplitPlain(TSplit& x)
+{
+    SplitText<TPlainVectors>(x);
+}
+
+#ifdef PELMORA_X86_SIMD
+// The same steps with the bit instructions (BMI1/2) and 256-bit vectors.
+PELMORA_AVX2_TARGET PELMORA_FLATTEN void SplitAvx2(TSplit& x)
+{
+    SplitText<TAvx2Vectors>(x);
+}
+#endif
 
 // The set of units a byte each, packed into a bit each.
 void PackUnitSet(const std::uint8_t* bytes, TUnitBits& bits)
@@ -367,17 +463,15 @@ void SplitWordListText(TUnitBuffer& text, TOffsets& wordStart, TOffsets& extraSt
         .ReadingAt = readingStart.data(),
         .Offsets = { &wordStart, &extraStart, &readingStart },
         .Heads = heads.data() };
-    TStretchBits bits;
-    while (x.Read < x.Size) {
-        const std::size_t from = x.Read;
-        bits.Mark(x.Text, from, x.Size);
-        // The fast way when the stretch cannot run out of room or of text (its lines' moves read
-        // 64 units).
-        if (x.Room - x.Entries >= kMostEntries && x.Size - from >= kStretch + 64)
-            SplitStretchFast(x, bits, from);
-        else
-            SplitStretchChecked(x, bits, from);
-    }
+#ifdef PELMORA_X86_SIMD
+    // The filter's level says which vector code the processor has (and lets tests take either).
+    if (FilterScanLevel() != TFilterScanLevel::Plain)
+        SplitAvx2(x);
+    else
+        SplitPlain(x);
+#else
+    SplitPlain(x);
+#endif
     text.resize(x.Written);
     x.Resize(x.Entries);
 
