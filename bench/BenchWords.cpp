@@ -97,9 +97,18 @@ void RegisterSet(const TBenchSet& set)
         });
     }))->UseManualTime();
     Steady(benchmark::RegisterBenchmark(("kana/" + set.name).c_str(), [set](benchmark::State& state) {
-        const TRecordList& list = LoadedList(set);
-        TimeBesideRawScan(
-            state, list.Buffer(), u'a', [&] { benchmark::DoNotOptimize(KanaButtonsEnabled(list)); });
+        // The list keeps its Readings' first units from the load on; an entry replaced (here by
+        // itself, which changes nothing else) makes it gather them again: that pass is timed.
+        TRecordList list;
+        LoadWordList(set.path, list);
+        const int last = list.Count() - 1;
+        const TRecListView view = list.Items(last);
+        const TRecListItem item { std::u16string(view.Word), std::u16string(view.Extra),
+            std::u16string(view.Reading) };
+        TimeBesideRawScan(state, list.Buffer(), u'a', [&] {
+            list.SetItem(last, item);
+            benchmark::DoNotOptimize(KanaButtonsEnabled(list));
+        });
     }))->UseManualTime();
     benchmark::RegisterBenchmark(("memory/" + set.name).c_str(),
         [set](benchmark::State& state) {

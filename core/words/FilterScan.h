@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-// The widest vector code the filter's scan may use. It takes the widest the processor has; tests
-// and benchmarks lower it to check and time each kind. Results never depend on it.
+// The widest vector code the filter's scan may use, and the word list load's split (which knows
+// no wider than AVX2). It takes the widest the processor has; tests and benchmarks lower it to
+// check and time each kind. Results never depend on it.
 enum class TFilterScanLevel { Plain, Avx2, Avx512 };
 // Caps the level at what the processor has; returns the level now in use.
 TFilterScanLevel SetFilterScanLevel(TFilterScanLevel level);

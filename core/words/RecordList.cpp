@@ -4,6 +4,7 @@
 #include "FileIO.h"
 #include "SystemBasics.h"
 #include "TextFile.h"
+#include "WordListSplit.h"
 
 #include <algorithm>
 #include <bit>
@@ -76,115 +77,6 @@ private:
     std::uintptr_t m_end;
     std::uintptr_t m_done;
 };
-
-bool IsSpecial(char16_t c)
-{
-    return c == u',' || c == u'\r' || c == u'\n' || c == TRecordList::kFieldEnd;
-}
-
-// Moves the units from r down to w up to the next comma, line end or NUL (or n), advancing both.
-// w never passes r. Eight units at a time where the vector unit is there: a plain run is stored
-// whole, which overwrites only units already read.
-void CopyFieldText(char16_t* d, std::size_t n, std::size_t& r, std::size_t& w)
-{
-#ifdef __SSE2__
-    const __m128i comma = _mm_set1_epi16(u',');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i nul = _mm_setzero_si128();
-    while (r + 8 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + r));
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, comma), _mm_cmpeq_epi16(v, nul)),
-            _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-        if (mask == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), v);
-            r += 8;
-            w += 8;
-            continue;
-        }
-        const auto plain = static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
-        if (r - w >= 8) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), v); // the rest lands on read units
-        } else {
-            for (std::size_t j = 0; j < plain; ++j)
-                d[w + j] = d[r + j];
-        }
-        r += plain;
-        w += plain;
-        return;
-    }
-#endif
-    for (; r < n && !IsSpecial(d[r]); ++r)
-        d[w++] = d[r];
-}
-
-// The commas of the line being rewritten: how many, where the last one was read, and where the
-// first two were written (the second and third field start right behind them).
-struct TLineCommas {
-    std::size_t Count = 0;
-    std::size_t Last = 0;
-    std::size_t WrittenAt[3] = {};
-
-    void Add(std::size_t readAt, std::size_t writtenAt)
-    {
-        WrittenAt[std::min<std::size_t>(Count, 2)] = writtenAt;
-        ++Count;
-        Last = readAt;
-    }
-};
-
-// The fast way through a line whose end stands within its first 64 units: it moves down eight units at a
-// time, each comma before the line's end becoming a separator on the way, and its commas are gathered as one
-// bit each. A whole vector is stored at once, which is safe when writing lags reading by eight
-// units or more (the store ends below the units not yet read) or not at all (the units behind
-// the line's end are stored back as they were). The text holds no NUL here.
-constexpr std::size_t kShortLine = 64;
-
-#ifdef __SSE2__
-struct TShortLine {
-    std::uint64_t Commas = 0; // bit i: unit i of the line is a comma
-    std::size_t End = kShortLine; // where the line end stands, kShortLine when not within reach
-};
-
-bool CanMoveShortLine(std::size_t lag)
-{
-    return lag == 0 || lag >= 8;
-}
-
-TShortLine MoveShortLine(char16_t* d, std::size_t r, std::size_t lag)
-{
-    const __m128i comma = _mm_set1_epi16(u',');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    TShortLine line;
-    for (std::size_t k = 0; k < kShortLine; k += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + r + k));
-        const __m128i isComma = _mm_cmpeq_epi16(v, comma);
-        const __m128i isEnd = _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
-        // One bit a unit: the commas in the low byte, the line ends in the high one.
-        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(isComma, isEnd)));
-        const unsigned ends = bits >> 8;
-        // The units before the first line end: all ones with none.
-        const unsigned before = (ends & (0U - ends)) - 1U;
-        __m128i separators = isComma;
-        if (lag == 0 && ends != 0) {
-            // Stored in place: the commas behind the line end belong to the next line.
-            const __m128i lane = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
-            const __m128i beforeEnd
-                = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(before)), lane), lane);
-            separators = _mm_and_si128(isComma, beforeEnd);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + r + k - lag), _mm_andnot_si128(separators, v));
-        line.Commas |= std::uint64_t { bits & before & 0xFFU } << k;
-        if (ends != 0) {
-            line.End = k + static_cast<std::size_t>(__builtin_ctz(ends));
-            break;
-        }
-    }
-    return line;
-}
-#endif
 
 template <typename T, typename A> void ReserveLarge(std::vector<T, A>& v, std::size_t count)
 {
@@ -369,6 +261,8 @@ void TRecordList::Clear()
     m_wordStart.clear();
     m_extraStart.clear();
     m_readingStart.clear();
+    m_readingHeads.fill(0);
+    m_headsKnown = true;
 }
 
 TRecListView TRecordList::Items(int index) const
@@ -418,6 +312,7 @@ void TRecordList::AddFields(std::u16string_view word, std::u16string_view extra,
         m_wordStart.push_back(static_cast<std::uint32_t>(start));
         m_extraStart.push_back(extraStart);
         m_readingStart.push_back(readingStart);
+        NoteReadingHead(reading);
     } catch (...) {
         // Out of memory halfway: take back what was appended so the offsets still fit the text.
         m_buffer.resize(start);
@@ -426,6 +321,25 @@ void TRecordList::AddFields(std::u16string_view word, std::u16string_view extra,
         m_readingStart.resize(count);
         throw;
     }
+}
+
+void TRecordList::NoteReadingHead(std::u16string_view reading)
+{
+    if (!reading.empty())
+        m_readingHeads[reading[0] / 64] |= std::uint64_t { 1 } << (reading[0] % 64);
+}
+
+bool TRecordList::SomeReadingBeginsWith(char16_t c) const
+{
+    if (!m_headsKnown) {
+        m_readingHeads.fill(0);
+        for (const std::uint32_t start : m_readingStart) {
+            const char16_t head = m_buffer[start]; // the Reading's NUL when it is empty
+            m_readingHeads[head / 64] |= std::uint64_t { 1 } << (head % 64);
+        }
+        m_headsKnown = true;
+    }
+    return c != kFieldEnd && ((m_readingHeads[c / 64] >> (c % 64)) & 1U) != 0;
 }
 
 std::size_t TRecordList::OverheadBytes() const
@@ -492,6 +406,10 @@ void TRecordList::Splice(int index, int removed, const TRecListItem* item)
         m_extraStart[index] = start + extraAt;
         m_readingStart[index] = start + readingAt;
     }
+    if (removed == 0 && item != nullptr)
+        NoteReadingHead(CutAtNul(item->Reading));
+    else
+        m_headsKnown = false; // the removed Reading may have been the only one to begin so
     // Offsets behind the change move by the difference in length; unsigned wrap-around gives the
     // right result when the text shrank.
     const std::uint32_t delta = static_cast<std::uint32_t>(piece.size()) - (oldEnd - start);
@@ -510,10 +428,7 @@ void TRecordList::AddWordListText(std::u16string_view text)
 
 void TRecordList::AddWordListUnits(TUnitBuffer text, std::size_t lines)
 {
-    // The text is rewritten in place into the buffer's layout: each entry line's commas become
-    // separators and its line end the last separator; other lines are dropped. Writing never
-    // overtakes reading, since an entry is never longer than its line with its line end; only a
-    // last line without a line end can need one unit more.
+    // A last line without a line end gets one, and its entry needs no unit more than that.
     CheckFits(text.size() + 1);
     // The offsets are written in place, sized for the most lines the text can hold; mixed line
     // ends can make that short, and they then grow.
@@ -523,109 +438,19 @@ void TRecordList::AddWordListUnits(TUnitBuffer text, std::size_t lines)
     ReserveLarge(wordStart, lines);
     ReserveLarge(extraStart, lines);
     ReserveLarge(readingStart, lines);
-    std::size_t entries = 0;
-    std::uint32_t* wordAt = nullptr;
-    std::uint32_t* extraAt = nullptr;
-    std::uint32_t* readingAt = nullptr;
-    const auto resize = [&](std::size_t size) {
-        wordStart.resize(size);
-        extraStart.resize(size);
-        readingStart.resize(size);
-        wordAt = wordStart.data();
-        extraAt = extraStart.data();
-        readingAt = readingStart.data();
-    };
-    resize(lines);
-    const auto add = [&](std::size_t word, std::size_t extra, std::size_t reading) {
-        if (entries == wordStart.size())
-            resize(std::max<std::size_t>(entries * 2, 1024));
-        wordAt[entries] = static_cast<std::uint32_t>(word);
-        extraAt[entries] = static_cast<std::uint32_t>(extra);
-        readingAt[entries] = static_cast<std::uint32_t>(reading);
-        ++entries;
-    };
-
-    char16_t* const d = text.data();
-    std::size_t n = text.size();
-    std::size_t r = 0; // next unit to read
-    std::size_t w = 0; // next unit to write
-    while (r < n) {
-        const std::size_t lineIn = r;
-        const std::size_t lineOut = w;
-        TLineCommas commas;
-#ifdef __SSE2__
-        if (CanMoveShortLine(r - w) && n - r >= kShortLine + 8) {
-            const std::size_t lag = r - w;
-            const TShortLine line = MoveShortLine(d, r, lag);
-            if (line.End < kShortLine) {
-                // n commas give n + 1 fields, one fewer when the line ends with one: three fields
-                // are two commas besides a trailing one.
-                const bool trailingComma = line.End > 0 && ((line.Commas >> (line.End - 1)) & 1U) != 0;
-                const std::uint64_t inner
-                    = trailingComma ? line.Commas ^ (std::uint64_t { 1 } << (line.End - 1)) : line.Commas;
-                const std::uint64_t second = inner & (inner - 1);
-                const std::size_t end = r + line.End;
-                // The line end is read before its place may take the last separator.
-                r = end + 1
-                    + static_cast<std::size_t>(
-                        (d[end] == u'\r') & (d[end + 1] == u'\n')); // the text goes on behind
-                if (inner != 0 && second != 0 && (second & (second - 1)) == 0) {
-                    add(lineOut, lineOut + __builtin_ctzll(inner) + 1, lineOut + __builtin_ctzll(second) + 1);
-                    d[lineOut + line.End] = kFieldEnd;
-                    w = lineOut + line.End + (trailingComma ? 0 : 1);
-                }
-                continue;
-            }
-            // A longer line goes on one field at a time.
-            for (std::uint64_t bits = line.Commas; bits != 0; bits &= bits - 1) {
-                const std::size_t at = r + static_cast<std::size_t>(__builtin_ctzll(bits));
-                commas.Add(at, at - lag);
-            }
-            r += kShortLine;
-            w = r - lag;
-        }
-#endif
-        for (;;) {
-            CopyFieldText(d, n, r, w);
-            if (r >= n)
-                break;
-            const char16_t c = d[r];
-            if (c == u',') {
-                commas.Add(r++, w);
-                d[w++] = kFieldEnd;
-                continue;
-            }
-            if (c == kFieldEnd)
-                n = r; // a NUL ends the text
-            break; // or a line end
-        }
-        // Step over the line end now: the entry's last separator may take its place.
-        const std::size_t next = r < n ? r + ((d[r] == u'\r' && r + 1 < n && d[r + 1] == u'\n') ? 2 : 1) : r;
-        // n commas give n + 1 fields, one fewer when the line ends with one; no text, no field.
-        const bool trailingComma = commas.Count > 0 && commas.Last + 1 == r;
-        const std::size_t fields = r == lineIn ? 0 : commas.Count + 1 - (trailingComma ? 1 : 0);
-        if (fields == 3) {
-            if (!trailingComma) {
-                if (w == text.size())
-                    text.push_back(kFieldEnd); // the last line, without a line end
-                else
-                    text[w] = kFieldEnd;
-                ++w;
-            }
-            add(lineOut, commas.WrittenAt[0] + 1, commas.WrittenAt[1] + 1);
-        } else {
-            w = lineOut;
-        }
-        r = next;
-    }
-    text.resize(w);
-    resize(entries);
+    wordStart.resize(lines);
+    extraStart.resize(lines);
+    readingStart.resize(lines);
+    TUnitBits heads;
+    SplitWordListText(text, wordStart, extraStart, readingStart, heads);
 
     if (m_wordStart.empty()) {
         m_buffer = std::move(text);
         m_wordStart = std::move(wordStart);
         m_extraStart = std::move(extraStart);
         m_readingStart = std::move(readingStart);
+        m_readingHeads = heads;
+        m_headsKnown = true;
         return;
     }
     Reserve(wordStart.size(), text.size());

@@ -5,6 +5,7 @@
 // Word NUL Extra NUL Reading NUL, with three offsets per entry. The filter scans that buffer in
 // one pass. Entries are values: Add and Insert copy what they are given.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -31,6 +32,8 @@ template <typename T> struct TNoFillAllocator : std::allocator<T> {
 // The word list's text storage, and its offsets.
 using TUnitBuffer = std::vector<char16_t, TNoFillAllocator<char16_t>>;
 using TOffsets = std::vector<std::uint32_t, TNoFillAllocator<std::uint32_t>>;
+// A set of UTF-16 code units: bit unit % 64 of word unit / 64.
+using TUnitBits = std::array<std::uint64_t, 0x10000 / 64>;
 
 // A word entry: three strings, copied as a value. A new record holds three empty strings.
 struct TRecListItem {
@@ -83,6 +86,10 @@ public:
     // Reading, for the kana index.
     std::u16string_view Buffer() const { return { m_buffer.data(), m_buffer.size() }; }
     std::uint32_t ReadingStart(int index) const { return m_readingStart[index]; }
+    // Whether some entry's Reading begins with the unit c (an empty Reading begins with none).
+    // The list keeps these first units as entries come in, a load taking them in its own pass;
+    // after an entry is removed or replaced they are gathered again at the next call.
+    bool SomeReadingBeginsWith(char16_t c) const;
 
     // Appends the entries of a decoded word list file's text: lines end at CR LF, a lone CR or a
     // lone LF, and a line is an entry exactly when it splits at "," into three fields (a trailing
@@ -104,11 +111,15 @@ private:
     // Replaces the entries [index, index + removed) with item (if given), shifting the offsets
     // behind them. Either completes or leaves the list unchanged.
     void Splice(int index, int removed, const TRecListItem* item);
+    void NoteReadingHead(std::u16string_view reading);
 
     TUnitBuffer m_buffer;
     TOffsets m_wordStart;
     TOffsets m_extraStart;
     TOffsets m_readingStart;
+    // The first units of the Readings, when known: a cache that the const query may fill.
+    mutable TUnitBits m_readingHeads {};
+    mutable bool m_headsKnown = true;
 };
 
 // Appends the entries of a word list file to list: a line is an entry exactly when it splits at

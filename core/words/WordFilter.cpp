@@ -4,7 +4,6 @@
 #include "RomajiFilter.h"
 
 #include <array>
-#include <bitset>
 #include <numeric>
 #include <utility>
 
@@ -106,14 +105,8 @@ void TPalette::Refill(const TRecordList& list, std::u16string_view filter, bool 
 
 std::array<bool, kKanaButtonCount> KanaButtonsEnabled(const TRecordList& list)
 {
-    // Every first code unit of a Reading; an empty Reading's first unit is its NUL, which no
-    // kana equals.
-    const std::u16string_view buffer = list.Buffer();
-    std::bitset<0x10000> firstUnits;
-    for (int i = 0; i < list.Count(); ++i)
-        firstUnits.set(buffer[list.ReadingStart(i)]);
     std::array<bool, kKanaButtonCount> enabled {};
     for (std::size_t k = 0; k < kKanaIndex.size(); ++k)
-        enabled[k] = firstUnits.test(kKanaIndex[k]);
+        enabled[k] = list.SomeReadingBeginsWith(kKanaIndex[k]);
     return enabled;
 }

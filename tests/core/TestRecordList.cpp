@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 #include "FileIO.h"
 #include "RecordList.h"
+#include "ScanLevels.h"
 #include "StrUtil.h"
 #include "TempDir.h"
 #include "TextFile.h"
@@ -376,5 +377,56 @@ TEST_F(LoadWordListTest, AFileThatCannotBeReadRaisesTheOpenErrorAndAddsNothing)
     }
     EXPECT_EQ(Entries(list), (std::vector { Entry(u"old", u"", u"") }));
 }
+
+} // namespace
+
+namespace {
+
+// Files of thousands of lines, so that the reader takes most of them in its fast way (room for
+// many entries, text far ahead), at every vector level: lines of every shape, some longer than
+// the 57 units the line-end bits reach, each kind of line end alone and all mixed.
+class LoadLargeWordList : public EveryScanLevel {
+protected:
+    TempDir m_dir;
+};
+
+TEST_P(LoadLargeWordList, AgreesWithSplittingEveryLine)
+{
+    std::mt19937 rng(20261216);
+    const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(rng); };
+    const std::u16string plain = u"ab か語";
+    const std::u16string_view ends[] = { u"\r\n", u"\n", u"\r" };
+    for (int kind = 0; kind < 4; ++kind) {
+        std::u16string text;
+        while (text.size() < 120000) {
+            const int shape = pick(0, 9);
+            std::u16string line;
+            const int longest = shape < 6 ? 10 : shape < 8 ? 30 : 90;
+            const double commaShare = shape == 9 ? 0.3 : 0;
+            for (int field = 0; field < (shape == 8 ? 2 : 3); ++field) {
+                if (field > 0)
+                    line += u',';
+                for (int i = pick(0, longest); i > 0; --i)
+                    line += std::bernoulli_distribution(commaShare)(rng) ? u',' : plain[pick(0, 3)];
+            }
+            if (shape == 5)
+                line += u','; // a trailing comma
+            text += line;
+            text += ends[kind < 3 ? kind : pick(0, 2)];
+        }
+        std::vector<TRecListItem> expected;
+        ForEachLine(text, [&](std::u16string_view line) {
+            const TArrayString fields = SplitString(line, u",");
+            if (fields.size() == 3)
+                expected.push_back(Entry(fields[0], fields[1], fields[2]));
+        });
+        m_dir.Write("DECO.csv", Utf16Le(text));
+        TRecordList list;
+        LoadWordList(m_dir.Path("DECO.csv"), list);
+        ASSERT_EQ(Entries(list), expected) << "line ends of kind " << kind;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LoadLargeWordList, kEveryScanLevel, ScanLevelName);
 
 } // namespace

@@ -310,4 +310,38 @@ TEST(KanaButtons, EnabledExactlyWhenSomeReadingBeginsWithThatUnit)
         EXPECT_TRUE(flags[gap]) << gap;
 }
 
+// The list keeps the first units of its Readings as it changes; the buttons follow every change.
+TEST(KanaButtons, FollowTheListThroughEveryChange)
+{
+    const auto enabled = [](const TRecordList& list) {
+        const auto flags = KanaButtonsEnabled(list);
+        std::u16string kana;
+        for (std::size_t i = 0; i < flags.size(); ++i) {
+            if (flags[i])
+                kana += kKanaIndex[i];
+        }
+        return kana;
+    };
+    TRecordList list;
+    // Loaded text: an empty Reading (before a trailing comma) begins with nothing.
+    list.AddWordListText(u"蚊,,か\r\n犬,,いぬ\r\n空,,,\r\n戸,,と");
+    EXPECT_EQ(enabled(list), u"いかと");
+    for (const char16_t unit : { u',', u'\r', u'\n', TRecordList::kFieldEnd })
+        EXPECT_FALSE(list.SomeReadingBeginsWith(unit)) << static_cast<int>(unit);
+    list.Delete(1); // the only Reading that begins with い
+    EXPECT_EQ(enabled(list), u"かと");
+    list.SetItem(0, { u"亜", u"", u"あ" });
+    EXPECT_EQ(enabled(list), u"あと");
+    list.Insert(0, { u"を", u"", u"を" });
+    list.Add({ u"x", u"", u"\r" }); // a field given whole may hold a line end
+    EXPECT_EQ(enabled(list), u"あとを");
+    EXPECT_TRUE(list.SomeReadingBeginsWith(u'\r'));
+    list.AddWordListText(u"木,,き"); // onto a list that holds entries already
+    EXPECT_EQ(enabled(list), u"あきとを");
+    list.Clear();
+    EXPECT_EQ(enabled(list), u"");
+    list.AddWordListText(u"手,,て\n");
+    EXPECT_EQ(enabled(list), u"て");
+}
+
 } // namespace
