@@ -71,6 +71,11 @@ void TfrmMain::FitOnScreen()
         SetOuterHeight(placed.height());
         SetOuterWidth(placed.width());
     }
+    // A window given a place keeps asking for it until the window manager has framed it.
+    if (testAttribute(Qt::WA_Moved)) {
+        m_framePosWanted = pos();
+        m_bPlacePending = true;
+    }
 }
 
 void TfrmMain::SaveFormSettings(const std::u16string& sectionName)
@@ -92,23 +97,35 @@ void TfrmMain::SaveFormSettings(const std::u16string& sectionName)
 void TfrmMain::SetOuterHeight(int height)
 {
     m_outerSizeWanted.setHeight(height);
-    m_bOuterSizePending = true;
-    ApplyOuterSize();
+    m_bPlacePending = true;
+    ApplyOuterPlace();
 }
 
 void TfrmMain::SetOuterWidth(int width)
 {
     m_outerSizeWanted.setWidth(width);
-    m_bOuterSizePending = true;
-    ApplyOuterSize();
+    m_bPlacePending = true;
+    ApplyOuterPlace();
 }
 
-void TfrmMain::ApplyOuterSize()
+void TfrmMain::ApplyOuterPlace()
 {
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    const QSize client = m_outerSizeWanted - frameExtra;
-    if (size() != client)
+    // A maximised or minimised window keeps the state the user or the window manager gave it.
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    // Asked of the window system each time: the widget's own record of its frame is renewed only
+    // when it moves or changes size, and may still be that of a moment before the window manager
+    // framed the window.
+    const QWindow* handle = windowHandle();
+    const QMargins frame = handle != nullptr ? handle->frameMargins() : QMargins();
+    const QSize client = m_outerSizeWanted.shrunkBy(frame);
+    if (m_framePosWanted && !frame.isNull()) {
+        // Set again once framed: on a slow machine a window manager still tidying up a window that
+        // has just closed can move and size a new window that was given the closed one's id.
+        const QRect wanted(*m_framePosWanted + QPoint(frame.left(), frame.top()), client);
+        if (geometry() != wanted)
+            setGeometry(wanted);
+    } else if (size() != client) {
         resize(client);
-    if (!frameExtra.isNull())
-        m_bOuterSizePending = false;
+    }
 }

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -247,20 +248,38 @@ void TfrmMain::sgInputDrawCell(QPainter& canvas, int ACol, int ARow, const QRect
 bool TfrmMain::event(QEvent* event)
 {
     const bool result = QMainWindow::event(event);
-    if (m_bOuterSizePending) {
+    if (m_bPlacePending) {
         switch (event->type()) {
         case QEvent::Show:
+            // The native window exists from here on; its first exposure is watched.
+            if (QWindow* handle = windowHandle())
+                handle->installEventFilter(this);
+            ApplyOuterPlace();
+            break;
         case QEvent::Move:
-            ApplyOuterSize();
+            ApplyOuterPlace();
             break;
         case QEvent::WindowActivate:
             // By the time the window is first active any frame is in place.
-            ApplyOuterSize();
-            m_bOuterSizePending = false;
+            ApplyOuterPlace();
+            m_bPlacePending = false;
             break;
         default:
             break;
         }
     }
     return result;
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window manager maps a window only once it has framed and placed it, and after whatever
+    // it still had to do to the windows before it: from here on the frame stays as it is put.
+    if (m_bPlacePending && event->type() == QEvent::Expose && watched == windowHandle()
+        && windowHandle()->isExposed()) {
+        ApplyOuterPlace();
+        if (!windowHandle()->frameMargins().isNull())
+            m_bPlacePending = false;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -83,8 +83,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // Applies the outer size the settings asked for once the window frame is known.
+    // Applies the place and outer size the settings asked for once the window frame is known.
     bool event(QEvent* event) override;
+    // Sees the window first exposed: the window manager has framed and placed it by then.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Control tree, menus (MainWindowLayout.cpp, MainWindowMenus.cpp).
@@ -190,10 +192,12 @@ private:
 
     // The window's outer size (frame, caption and menu bar included). The frame is only known
     // once the window is on screen: until then the client area takes the whole size, and it is
-    // corrected once when the frame becomes known.
+    // corrected when the frame becomes known.
     void SetOuterHeight(int height);
     void SetOuterWidth(int width);
-    void ApplyOuterSize();
+    // Puts the frame at the place asked for, if any, and gives it the outer size asked for, as
+    // far as the frame is known now.
+    void ApplyOuterPlace();
     // Makes the window open where it can be seen and no larger than the screen it opens on
     // (ScreenPlacement.h); the place and size that result are the ones written back at close.
     void FitOnScreen();
@@ -268,7 +272,9 @@ private:
     // double-click places it.
     std::optional<std::u16string> m_pressedWord;
     std::unique_ptr<TMenuActionItem> m_pMenuRoot;
-    // The outer size asked for, applied once the frame is known (ApplyOuterSize).
+    // The outer size and the frame's top-left asked for (none: the window manager places the
+    // window), applied until the window manager has framed the window (ApplyOuterPlace).
     QSize m_outerSizeWanted;
-    bool m_bOuterSizePending = false;
+    std::optional<QPoint> m_framePosWanted;
+    bool m_bPlacePending = false;
 };
