@@ -18,7 +18,6 @@ from pelmora_e2e import (KANA_INDEX, Instance, require_display, run, poll, utf16
 APP_ID = "io.github.pelmora.Pelmora"
 SOURCE_DIR = pathlib.Path(os.environ.get("PELMORA_SOURCE_DIR", ""))
 BUILD_DIR = pathlib.Path(os.environ.get("PELMORA_INSTALL_BUILD_DIR", ""))
-PACKAGE_BUILD_DIR = pathlib.Path(os.environ.get("PELMORA_PACKAGE_BUILD_DIR", ""))
 CMAKE = os.environ.get("PELMORA_CMAKE", "cmake")
 DOC = "share/doc/pelmora"
 # The ordinary user who runs the installed copy: nobody, who owns no files of the machine.
@@ -161,10 +160,12 @@ class InstalledTreeTests(unittest.TestCase):
 
 
 class DebianPackageTests(unittest.TestCase):
-    """The package that scripts/package makes, built in a folder of the build tree."""
+    """The package that scripts/package makes, built in the installed copy's build folder."""
 
     def test_package_carries_the_documents_and_its_manual_page_names_only_its_files(self):
-        environment = dict(os.environ, PELMORA_PACKAGE_BUILD_DIR=str(PACKAGE_BUILD_DIR))
+        # Made in the installed copy's build folder, which has the same settings but the prefix:
+        # only the file that holds the prefix is compiled again, not the whole program.
+        environment = dict(os.environ, PELMORA_PACKAGE_BUILD_DIR=str(BUILD_DIR))
         if shutil.which("ccache"):
             environment.setdefault("CMAKE_CXX_COMPILER_LAUNCHER", "ccache")
         result = subprocess.run([str(SOURCE_DIR / "scripts/package")], env=environment,
